@@ -1,0 +1,112 @@
+#include "numbers.h"
+
+#include "errors.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace kestrow::numbers {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Checks the decimal grammar by hand: from_chars alone would also take "inf", "nan" and
+// "1e" prefixes of longer texts.
+bool isDecimalLiteral(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t intDigits = 0, fracDigits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++intDigits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++fracDigits;
+    }
+    if (intDigits + fracDigits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t expDigits = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++expDigits;
+        if (expDigits == 0) return false;
+    }
+    return i == s.size();
+}
+
+std::optional<double> parseDecimal(std::string_view s) {
+    if (!isDecimalLiteral(s)) return std::nullopt;
+    bool negative = false;
+    if (s.front() == '+' || s.front() == '-') {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ptr != s.data() + s.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value untouched on overflow and underflow; tell them apart by
+        // the exponent the digits imply.
+        value = s.find_first_of("123456789") == std::string_view::npos ? 0.0 : HUGE_VAL;
+        size_t e = s.find_first_of("eE");
+        if (e != std::string_view::npos && s[e + 1] == '-') value = 0.0;
+    } else if (ec != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+std::string_view trimWhitespace(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::optional<double> tryParseDouble(std::string_view text) {
+    const std::string_view s = trimWhitespace(text);
+    if (s == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (s == "Infinity" || s == "+Infinity") return std::numeric_limits<double>::infinity();
+    if (s == "-Infinity") return -std::numeric_limits<double>::infinity();
+    return parseDecimal(s);
+}
+
+double parseDouble(std::string_view text) {
+    if (auto v = tryParseDouble(text)) return *v;
+    throw FormatError("Invalid double", std::string(text));
+}
+
+std::optional<double> tryParsePlainDouble(std::string_view text) {
+    auto v = parseDecimal(trimWhitespace(text));
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> tryParseInt(std::string_view text) {
+    std::string_view s = trimWhitespace(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || s.front() < '0' || s.front() > '9') return std::nullopt;
+    std::uint64_t magnitude = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    constexpr auto maxPositive = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!negative && magnitude > maxPositive) return std::nullopt;
+    if (negative && magnitude > maxPositive + 1) return std::nullopt;
+    if (negative) return magnitude == maxPositive + 1 ? std::numeric_limits<std::int64_t>::min()
+                                                       : -static_cast<std::int64_t>(magnitude);
+    return static_cast<std::int64_t>(magnitude);
+}
+
+std::int64_t parseInt(std::string_view text) {
+    if (auto v = tryParseInt(text)) return *v;
+    throw FormatError("Invalid radix-10 number", std::string(text));
+}
+
+} // namespace kestrow::numbers
