@@ -1,0 +1,57 @@
+# The application library: the application root (app/) and the screens (mobile/) in one shared
+# library with one QML module, "Kestrow". The host executable links it and runs kestrow::main.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network Qml Quick QuickControls2)
+qt_standard_project_setup()
+include(GNUInstallDirs)
+
+set(KESTROW_ROOT ${PROJECT_SOURCE_DIR})
+
+file(GLOB APP_SOURCES CONFIGURE_DEPENDS
+    ${KESTROW_ROOT}/app/*.cpp ${KESTROW_ROOT}/app/*.h
+    ${KESTROW_ROOT}/mobile/*.cpp ${KESTROW_ROOT}/mobile/*.h)
+file(GLOB APP_QML CONFIGURE_DEPENDS ${KESTROW_ROOT}/mobile/*.qml)
+file(GLOB APP_ICONS CONFIGURE_DEPENDS ${KESTROW_ROOT}/mobile/icons/*.svg)
+# Files outside this folder keep their own names inside the module.
+foreach(file ${APP_QML})
+    get_filename_component(name ${file} NAME)
+    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
+endforeach()
+foreach(file ${APP_ICONS})
+    get_filename_component(name ${file} NAME)
+    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS icons/${name})
+endforeach()
+
+qt_add_library(App SHARED)
+# A shared library registers its QML types when it is loaded, so no separate plug-in is needed.
+qt_add_qml_module(App
+    URI Kestrow
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    NO_PLUGIN
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Kestrow
+    SOURCES ${APP_SOURCES}
+    QML_FILES ${APP_QML}
+    RESOURCES ${APP_ICONS})
+
+# The files copied into the support folder at every start, under the keys they have below
+# resources/. Whatever is there is taken; an empty folder gives an empty bundle.
+file(GLOB BUNDLE_FILES CONFIGURE_DEPENDS
+    ${KESTROW_ROOT}/resources/strat_files/*.json
+    ${KESTROW_ROOT}/resources/lib/*
+    ${KESTROW_ROOT}/resources/assets/*)
+if(BUNDLE_FILES)
+    qt_add_resources(App kestrow_bundle PREFIX /bundle BASE ${KESTROW_ROOT}/resources
+                     FILES ${BUNDLE_FILES})
+endif()
+qt_add_resources(App kestrow_style PREFIX / BASE ${KESTROW_ROOT}/app
+                 FILES ${KESTROW_ROOT}/app/qtquickcontrols2.conf)
+
+target_include_directories(App PUBLIC ${KESTROW_ROOT}/app ${KESTROW_ROOT}/mobile)
+target_link_libraries(App
+    PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick kestrow_engine
+    PRIVATE Qt6::QuickControls2)
+if(TARGET kestrow_tables)
+    target_link_libraries(App PUBLIC kestrow_tables)
+endif()
+set_target_properties(App PROPERTIES OUTPUT_NAME kestrow_app)
+install(TARGETS App LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

@@ -1,0 +1,22 @@
+#include "build_settings.h"
+
+namespace kestrow {
+
+namespace {
+
+QString env(const char* name) { return qEnvironmentVariable(name).trimmed(); }
+
+} // namespace
+
+BuildSettings BuildSettings::fromEnvironment() {
+    return {env("KESTROW_ANALYTICS_URL"), env("KESTROW_ANALYTICS_ID"),
+            env("KESTROW_STATIC_HOST"), env("KESTROW_WEBSITE"), env("KESTROW_DEVELOPER_WORD")};
+}
+
+QString websiteAddress(const BuildSettings& settings) {
+    if (settings.website.isEmpty() || settings.website.contains(QLatin1String("://")))
+        return settings.website;
+    return QStringLiteral("https://") + settings.website;
+}
+
+} // namespace kestrow

@@ -1,0 +1,37 @@
+#pragma once
+
+// Hosts and identifiers that differ between builds and deployments. Each is empty unless its
+// environment variable sets it; an empty value switches its feature off (no analytics hit, no
+// remote check, no developer skip).
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrow {
+
+struct BuildSettings {
+    QString analyticsUrl;   // KESTROW_ANALYTICS_URL: the collection service's address
+    QString analyticsId;    // KESTROW_ANALYTICS_ID: the measurement identifier
+    QString staticHost;     // KESTROW_STATIC_HOST: the static-file host (a host or an address)
+    QString website;        // KESTROW_WEBSITE: the product web site (a host or an address)
+    QString developerWord;  // KESTROW_DEVELOPER_WORD: analytics stay off under such a folder
+
+    static BuildSettings fromEnvironment();
+};
+
+// The web site as an address: "https://" is put in front of a bare host.
+QString websiteAddress(const BuildSettings& settings);
+
+// What the screens read of the build settings.
+class BuildInfo : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString website READ website CONSTANT)
+public:
+    using QObject::QObject;
+    QString website() const { return websiteAddress(BuildSettings::fromEnvironment()); }
+};
+
+} // namespace kestrow

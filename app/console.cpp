@@ -1,0 +1,14 @@
+#include "console.h"
+
+#include <cstdio>
+
+namespace kestrow {
+
+void consoleLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace kestrow

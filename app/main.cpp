@@ -1,0 +1,87 @@
+#include "main.h"
+
+#include "analytics.h"
+#include "console.h"
+#include "crash_reports.h"
+#include "mobile_storage.h"
+#include "navigation_service.h"
+#include "providers.h"
+#include "remote_config.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTimer>
+
+namespace kestrow {
+
+namespace {
+
+const QUrl kMyApp(QStringLiteral("qrc:/qt/qml/Kestrow/MyApp.qml"));
+const QUrl kDisabledBuild(QStringLiteral("qrc:/qt/qml/Kestrow/DisabledBuild.qml"));
+
+void initialiseBindings(QQuickView& view) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Qt 6.4 does not search the module folder of compiled-in QML by default.
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+void showDisabledBuild(QQuickView& view) {
+    view.setTitle(QString());
+    view.setSource(kDisabledBuild);
+}
+
+// The window is the host's; here it gets its normal frame and is shown and focused once the
+// event loop runs, which may be before or after the first frame.
+void showAndFocusWhenReady(QQuickView& view) {
+    view.setFlags((view.flags() & ~Qt::WindowType_Mask) | Qt::Window);
+    QTimer::singleShot(0, &view, [&view] {
+        view.show();
+        view.requestActivate();
+    });
+}
+
+void showRoot(QQuickView& view) {
+    registerStateObjects(NavigationService::instance().providers());
+    view.setTitle(QStringLiteral("Kestrow"));
+    view.setSource(kMyApp);
+}
+
+} // namespace
+
+void main(QQuickView& view, std::function<void(StartOutcome)> finished) {
+    auto finish = [finished](StartOutcome outcome) {
+        if (finished)
+            finished(outcome);
+    };
+    initialiseBindings(view);
+    CrashReports::install([&view, finish] {
+        CrashReports::watchQmlEngine(*view.engine());
+        try {
+            prepareMobileStorage();
+        } catch (const std::exception& error) {
+            consoleLine(QString::fromStdString(error.what()));
+            finish(StartOutcome::failed);
+            QCoreApplication::exit(1);
+            return;
+        }
+        // Cloud sync starts here once it exists; it does not hold up the first frame.
+        send_ga_event(QStringLiteral("page_view"), [&view, finish] {
+            checkRemoteConfig([&view, finish](const RemoteConfigOutcome& remote) {
+                if (remote.disabled) {
+                    showDisabledBuild(view);
+                    finish(StartOutcome::disabledBuildShown);
+                    return;
+                }
+                showAndFocusWhenReady(view);
+                showRoot(view);
+                finish(StartOutcome::rootShown);
+            });
+        });
+    });
+}
+
+} // namespace kestrow

@@ -1,0 +1,25 @@
+#include "mobile_nav.h"
+
+#include "navigation_service.h"
+
+namespace kestrow {
+
+MobileNav* MobileNav::create(QQmlEngine*, QJSEngine* js) {
+    return static_cast<MobileNav*>(stateObjectForQml(
+        js, [] { return &NavigationService::instance().providers().read<MobileNav>(); }));
+}
+
+void MobileNav::go(MobileTab tab) {
+    if (tab == tab_)
+        return;
+    tab_ = tab;
+    emit tabChanged();
+}
+
+void MobileNav::select(int index) {
+    if (index < 0 || index > static_cast<int>(MobileTab::library))
+        return;
+    go(static_cast<MobileTab>(index));
+}
+
+} // namespace kestrow

@@ -1,0 +1,21 @@
+#include "url_launcher.h"
+
+#include "channel_registry.h"
+#include "console.h"
+
+#include <QJsonObject>
+
+namespace kestrow {
+
+void launchUrl(const QString& url, std::function<void(bool)> done) {
+    ChannelRegistry::instance().invoke(
+        kUrlLauncherChannel, QStringLiteral("launch"), QJsonObject{{QStringLiteral("url"), url}},
+        [done](const ChannelReply& reply) {
+            if (!reply.ok())
+                consoleLine(QStringLiteral("Could not open the address: ") + reply.errorMessage);
+            if (done)
+                done(reply.ok() && reply.value.toBool());
+        });
+}
+
+} // namespace kestrow

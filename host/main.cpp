@@ -1,0 +1,36 @@
+// The program the user starts: it makes the one main window, registers the platform plug-ins and
+// hands over to the application code.
+
+#include "channel_registry.h"
+#include "generated_plugin_registrant.h"
+#include "main.h"
+#include "main_app_window.h"
+#include "uncaught_errors.h"
+
+#include <QQmlEngine>
+#include <QQuickView>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    kestrow::GuardedApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Kestrow"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrow"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/bundle/assets/icon.PNG")));
+
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    kestrow::setUpMainWindow(view);
+    kestrow::RegisterGeneratedPlugins(kestrow::ChannelRegistry::instance());
+    QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QCoreApplication::quit);
+    view.show();
+
+    try {
+        kestrow::main(view);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return app.exec();
+}

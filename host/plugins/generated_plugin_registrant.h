@@ -1,0 +1,12 @@
+#pragma once
+
+#include "channel_registry.h"
+
+namespace kestrow {
+
+// Registers the platform plug-ins, each under its own registration name, before the application
+// code runs: start-up reads the preferences at once. The cloud plug-ins join this list with
+// cloud sync.
+void RegisterGeneratedPlugins(ChannelRegistry& registry);
+
+} // namespace kestrow

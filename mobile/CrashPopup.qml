@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// The popup offered for a fresh error report.
+Dialog {
+    id: popup
+    objectName: "crashPopup"
+
+    property string reportTitle
+    property string reportText
+    signal allReportsRequested()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent.width - 48, 480)
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    header: RowLayout {
+        spacing: 12
+        Image {
+            Layout.leftMargin: 24
+            Layout.topMargin: 24
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            sourceSize: Qt.size(48, 48)
+            source: "icons/error_report.svg"
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            Layout.rightMargin: 24
+            text: "Something went wrong"
+            font.pixelSize: 22
+            wrapMode: Text.Wrap
+        }
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 16
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: titleLabel.implicitHeight + 24
+            radius: 8
+            color: "#FCEEEE"
+            Label {
+                id: titleLabel
+                objectName: "crashPopupTitle"
+                anchors { fill: parent; margins: 12 }
+                text: popup.reportTitle
+                font.family: "monospace"
+                wrapMode: Text.WrapAnywhere
+                maximumLineCount: 4
+                elide: Text.ElideRight
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: "Copy the report and send it to the developer. It includes the error, your device and the strategy you had open."
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "crashPopupAllReports"
+            text: "All reports"
+            flat: true
+            onClicked: {
+                popup.close()
+                popup.allReportsRequested()
+            }
+        }
+        Button {
+            objectName: "crashPopupClose"
+            text: "Close"
+            flat: true
+            onClicked: popup.close()
+        }
+        Button {
+            objectName: "crashPopupCopy"
+            text: "Copy report"
+            highlighted: true
+            onClicked: {
+                CrashReports.copyReport(popup.reportText)
+                popup.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// Every stored error report, newest first, each one expandable to its full text.
+Page {
+    id: page
+    objectName: "crashReportsPage"
+
+    readonly property var reports: CrashReports.reports
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                icon.source: "icons/back.svg"
+                onClicked: page.StackView.view.pop()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "Error reports"
+                font.pixelSize: 20
+                color: "white"
+            }
+            ToolButton {
+                objectName: "copyAllReports"
+                icon.source: "icons/copy.svg"
+                enabled: page.reports.length > 0
+                ToolTip.visible: hovered
+                ToolTip.text: "Copy all"
+                onClicked: CrashReports.copyAll()
+            }
+            ToolButton {
+                objectName: "clearReports"
+                icon.source: "icons/clear.svg"
+                enabled: page.reports.length > 0
+                ToolTip.visible: hovered
+                ToolTip.text: "Clear"
+                onClicked: CrashReports.clearAll()
+            }
+        }
+    }
+
+    Label {
+        anchors.centerIn: parent
+        visible: page.reports.length === 0
+        text: "No errors recorded on this device."
+    }
+
+    ListView {
+        anchors.fill: parent
+        visible: page.reports.length > 0
+        clip: true
+        model: page.reports
+        delegate: Column {
+            id: row
+            required property var modelData
+            property bool expanded: false
+            width: ListView.view.width
+
+            ItemDelegate {
+                width: parent.width
+                onClicked: row.expanded = !row.expanded
+                contentItem: Column {
+                    spacing: 2
+                    Label {
+                        width: parent.width
+                        text: row.modelData.title
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        width: parent.width
+                        text: row.modelData.subtitle
+                        opacity: 0.7
+                        font.pixelSize: 12
+                    }
+                }
+            }
+
+            Column {
+                visible: row.expanded
+                width: parent.width - 32
+                x: 16
+                spacing: 8
+                bottomPadding: 12
+                Button {
+                    text: "Copy report"
+                    onClicked: CrashReports.copyReport(row.modelData.text)
+                }
+                Rectangle {
+                    width: parent.width
+                    height: Math.min(320, reportText.implicitHeight + 16)
+                    radius: 6
+                    color: "#F3F1F8"
+                    ScrollView {
+                        anchors { fill: parent; margins: 8 }
+                        clip: true
+                        TextArea {
+                            id: reportText
+                            text: row.modelData.text
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAnywhere
+                            font.family: "monospace"
+                            background: null
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kestrow
+
+// The root screen: the root navigator with the shell as its home, and the hosts of what code
+// without a screen shows through NavigationService (snack bars, the error dialog, the error
+// popup, the reports page).
+Item {
+    id: root
+    objectName: "myApp"
+
+    Material.theme: AppTheme.app.dark ? Material.Dark : Material.Light
+    Material.primary: AppTheme.app.primary
+    Material.accent: AppTheme.app.accent
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.Material.backgroundColor
+    }
+
+    StackView {
+        id: navigator
+        objectName: "rootNavigator"
+        anchors.fill: parent
+        initialItem: AdaptiveHome {}
+    }
+
+    SnackBarHost {
+        bottomOffset: root.width < 600 ? 88 : 16
+    }
+
+    Dialog {
+        id: alertDialog
+        objectName: "alertDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 400)
+        modal: true
+        title: "Error"
+        property alias text: alertText.text
+        Label {
+            id: alertText
+            width: parent.width
+            wrapMode: Text.Wrap
+        }
+        standardButtons: Dialog.Ok
+    }
+
+    CrashPopup {
+        id: crashPopup
+        onAllReportsRequested: CrashReports.showReports()
+        onClosed: NavigationService.crashPopupClosed()
+    }
+
+    Component {
+        id: reportsPage
+        CrashReportsPage {}
+    }
+
+    Connections {
+        target: NavigationService
+        function onAlertDialogRequested(text) {
+            alertDialog.text = text
+            alertDialog.open()
+        }
+        function onCrashPopupRequested(title, reportText) {
+            crashPopup.reportTitle = title
+            crashPopup.reportText = reportText
+            crashPopup.open()
+        }
+        function onCrashReportsPageRequested() {
+            navigator.push(reportsPage)
+        }
+    }
+
+    Component.onCompleted: NavigationService.attachRoot(root)
+}

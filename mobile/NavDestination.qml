@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// One destination of the rail or the bottom bar: the icon (filled when selected) in its
+// indicator, the label always shown below it, and an optional busy badge.
+AbstractButton {
+    id: destination
+
+    property string label
+    property string iconName
+    property bool selected: false
+    property bool badge: false
+
+    implicitHeight: 64
+    hoverEnabled: true
+    Accessible.name: label
+
+    contentItem: Item {
+        Rectangle {
+            id: indicator
+            width: 56
+            height: 32
+            radius: 16
+            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 4 }
+            color: destination.selected ? Qt.rgba(0.31, 0.27, 0.9, 0.18)
+                 : destination.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+
+            Image {
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                sourceSize: Qt.size(48, 48)
+                source: "icons/" + destination.iconName
+                        + (destination.selected ? "_filled.svg" : "_outlined.svg")
+            }
+
+            Rectangle {
+                objectName: "badge"
+                visible: destination.badge
+                anchors { right: parent.right; rightMargin: 10; top: parent.top; topMargin: -2 }
+                width: Math.max(16, badgeLabel.implicitWidth + 6)
+                height: 16
+                radius: 8
+                color: "#B3261E"
+                Label {
+                    id: badgeLabel
+                    anchors.centerIn: parent
+                    text: "…"
+                    color: "white"
+                    font.pixelSize: 10
+                }
+            }
+        }
+
+        Label {
+            anchors { horizontalCenter: parent.horizontalCenter; top: indicator.bottom; topMargin: 4 }
+            text: destination.label
+            font.pixelSize: 12
+            font.weight: destination.selected ? Font.DemiBold : Font.Medium
+        }
+    }
+}
