@@ -73,8 +73,8 @@ void conditionStep(const json::Object& node, RefSet& functions,
     if (node.get("rhs-fixed-value?").isTrue()) {
         double value = numbers::parseDouble(json::textOf(node, "rhs-val"));
         if (isPercentFunction(normalizeFnName(lhsFn))) value *= 0.01;
-        comparisons.push_back(Comparison{node, std::move(lhs), std::move(comparator),
-                                         std::nullopt, value, showAnalysis});
+        comparisons.push_back(Comparison{node, std::move(lhs), std::move(comparator), std::nullopt,
+                                         value, showAnalysis});
         return;
     }
     if (!node.contains("rhs-fn")) return; // incomplete: the walk reports it if it gets there
@@ -108,19 +108,23 @@ void filterStep(const json::Object& node, RefSet& functions) {
 
 using Window = std::span<const double>;
 
-Series _nans(std::size_t count) { return Series(count, kNaN); }
+Series _nans(std::size_t count) {
+    return Series(count, kNaN);
+}
 
 // Left to right, starting with the first entry (not with 0.0, which would turn -0.0 into 0.0).
 double _mean(Window w) {
     double sum = w[0];
-    for (std::size_t i = 1; i < w.size(); ++i) sum += w[i];
+    for (std::size_t i = 1; i < w.size(); ++i)
+        sum += w[i];
     return sum / static_cast<double>(w.size());
 }
 
 double _pstdev(Window w) {
     const double m = _mean(w);
     double sum = 0.0;
-    for (const double x : w) sum += (x - m) * (x - m);
+    for (const double x : w)
+        sum += (x - m) * (x - m);
     return std::sqrt(sum / static_cast<double>(w.size()));
 }
 
@@ -139,19 +143,26 @@ Series _rolling(const Series& values, std::int64_t n, double (*f)(Window)) {
     return out;
 }
 
-double gainOf(double d) { return std::isnan(d) ? kNaN : (d > 0.0 ? d : 0.0); }
-double lossOf(double d) { return std::isnan(d) ? kNaN : (d < 0.0 ? -d : 0.0); }
+double gainOf(double d) {
+    return std::isnan(d) ? kNaN : (d > 0.0 ? d : 0.0);
+}
+double lossOf(double d) {
+    return std::isnan(d) ? kNaN : (d < 0.0 ? -d : 0.0);
+}
 
 double rsiValue(double avgGain, double avgLoss) {
     if (avgLoss == 0.0) return 100.0;
     return 100.0 - 100.0 / (avgGain / avgLoss + 1.0);
 }
 
-Series currentPrice(const Series& values, std::int64_t) { return values; }
+Series currentPrice(const Series& values, std::int64_t) {
+    return values;
+}
 
 Series inverseVol(const Series& values, std::int64_t n) {
     Series out = stdDev(values, n);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = 1.0 / (out[i] / values[i]);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = 1.0 / (out[i] / values[i]);
     return out;
 }
 
@@ -159,7 +170,9 @@ Series stdDevReturn(const Series& values, std::int64_t n) {
     return stdDev(pctChange(values, 1), n);
 }
 
-Series smaReturn(const Series& values, std::int64_t n) { return sma(pctChange(values, 1), n); }
+Series smaReturn(const Series& values, std::int64_t n) {
+    return sma(pctChange(values, 1), n);
+}
 
 // A whole number first, so "20" never goes through a double; otherwise a real rounded half away
 // from zero. A real with no 64-bit counterpart is refused rather than converted.
@@ -205,7 +218,9 @@ std::string fixedComparisonKey(std::string_view key, std::string_view window,
 FnRef::FnRef(std::string_view ticker, std::string_view fn, const json::Value& window)
     : ticker_(upperAscii(ticker)), fn_(normalizeFnName(fn)), window_(json::textOf(window)) {}
 
-std::string FnRef::toString() const { return ticker_ + " " + fn_ + " " + window_; }
+std::string FnRef::toString() const {
+    return ticker_ + " " + fn_ + " " + window_;
+}
 
 std::size_t FnRefHash::operator()(const FnRef& ref) const {
     const std::size_t h = std::hash<std::string>{}(ref.ticker());
@@ -242,16 +257,11 @@ bool compare(std::string_view comparator, double left, double right) {
 
 const std::unordered_map<std::string, IndicatorRoutine>& indicators() {
     static const std::unordered_map<std::string, IndicatorRoutine> table{
-        {"current_price", &currentPrice},
-        {"cumulative_return", &pctChange},
-        {"moving_average_price", &sma},
-        {"exponential_moving_average_price", &ema},
-        {"standard_deviation_price", &stdDev},
-        {"relative_strength_index", &rsi},
-        {"max_drawdown", &maxDrawdown},
-        {"standard_deviation_return", &stdDevReturn},
-        {"moving_average_return", &smaReturn},
-        {"wt_inverse_vol", &inverseVol},
+        {"current_price", &currentPrice},      {"cumulative_return", &pctChange},
+        {"moving_average_price", &sma},        {"exponential_moving_average_price", &ema},
+        {"standard_deviation_price", &stdDev}, {"relative_strength_index", &rsi},
+        {"max_drawdown", &maxDrawdown},        {"standard_deviation_return", &stdDevReturn},
+        {"moving_average_return", &smaReturn}, {"wt_inverse_vol", &inverseVol},
     };
     return table;
 }
@@ -281,9 +291,13 @@ Series pctChange(const Series& values, std::int64_t n) {
     return out;
 }
 
-Series sma(const Series& values, std::int64_t n) { return _rolling(values, n, &_mean); }
+Series sma(const Series& values, std::int64_t n) {
+    return _rolling(values, n, &_mean);
+}
 
-Series stdDev(const Series& values, std::int64_t n) { return _rolling(values, n, &_pstdev); }
+Series stdDev(const Series& values, std::int64_t n) {
+    return _rolling(values, n, &_pstdev);
+}
 
 Series ema(const Series& values, std::int64_t n) {
     Series out = _nans(values.size());
