@@ -5,7 +5,6 @@
 #include "tembla.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace kestrow {
@@ -55,20 +54,14 @@ std::vector<std::string> unknownTickers(const std::vector<Object>& nodes,
     return unknown;
 }
 
-// A weight's "num" that is missing or not a plain number counts 0: a "NaN" or "Infinity" text
-// would otherwise let a broken set of weights pass the sum test.
+// A weight's "num" that is missing or not a plain finite number counts 0; a "NaN" text would
+// otherwise make the sum NaN, which no tolerance test catches.
 double weightOf(const Object& child) {
     const Value weight = child.get("weight");
     if (!weight.isObject()) return 0;
     const Value* num = weight.asObject().find("num");
     if (!num) return 0;
     return numbers::tryParsePlainDouble(json::textOf(*num)).value_or(0);
-}
-
-std::string oneDecimal(double d) {
-    char buf[400];
-    const auto result = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 1);
-    return std::string(buf, result.ptr);
 }
 
 } // namespace
@@ -109,8 +102,8 @@ std::vector<std::string> problemsWith(const Object& tree,
             for (const Object& child : children(n))
                 sum += weightOf(child);
             if (std::abs(sum - 100.0) > 0.5)
-                problems.push_back("the fixed weights add up to " + oneDecimal(sum) +
-                                   "%, not 100%");
+                problems.push_back("the fixed weights add up to " +
+                                   numbers::toStringAsFixed(sum, 1) + "%, not 100%");
         }
     }
 
