@@ -61,7 +61,8 @@ bool isDay(std::string_view text) {
         if (text[i] < '0' || text[i] > '9') return false;
     auto number = [&](std::size_t at, std::size_t n) {
         int v = 0;
-        for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (text[i] - '0');
+        for (std::size_t i = at; i < at + n; ++i)
+            v = v * 10 + (text[i] - '0');
         return v;
     };
     const std::chrono::year_month_day day{std::chrono::year(number(0, 4)),
@@ -90,14 +91,16 @@ double requireNumber(const json::Object& bar, std::string_view key) {
 std::vector<Bar> toBars(const json::Array& objects) {
     std::vector<Bar> bars;
     bars.reserve(objects.size());
-    for (const json::Value& v : objects) bars.push_back(Bar::fromAlpaca(v));
+    for (const json::Value& v : objects)
+        bars.push_back(Bar::fromAlpaca(v));
     return bars;
 }
 
 std::vector<Bar> readCacheFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::filesystem::filesystem_error("could not read the bar cache file", path,
-                                                     std::make_error_code(std::errc::io_error));
+    if (!in)
+        throw std::filesystem::filesystem_error("could not read the bar cache file", path,
+                                                std::make_error_code(std::errc::io_error));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const json::Value decoded = json::parse(text);
     if (!decoded.isArray())
@@ -175,7 +178,8 @@ std::string queryPair(std::string_view key, std::string_view value) {
 }
 
 std::string trimSlashes(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
     return url;
 }
 
@@ -192,8 +196,8 @@ public:
         initCurlOnce();
         // Built before the handle so that a refused key opens nothing.
         std::unique_ptr<curl_slist, CurlDeleter> headers;
-        for (const std::string& line : {headerLine("Apca-Api-Key-Id", keyId),
-                                        headerLine("Apca-Api-Secret-Key", secret)}) {
+        for (const std::string& line :
+             {headerLine("Apca-Api-Key-Id", keyId), headerLine("Apca-Api-Secret-Key", secret)}) {
             curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
             if (!grown) throw HttpError("could not initialise the HTTP client");
             headers.release();
@@ -206,9 +210,11 @@ public:
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers_.get());
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // time-outs without signals, safe in threads
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeout.count()));
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT,
+                         static_cast<long>(options.connectTimeout.count()));
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallTimeout.count()));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(options.stallTimeout.count()));
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_);
     }
@@ -229,12 +235,13 @@ private:
     std::string failure(CURLcode rc) const {
         std::string detail;
         if (rc == CURLE_OPERATION_TIMEDOUT) {
-            double connected = 0;
-            curl_easy_getinfo(curl_.get(), CURLINFO_CONNECT_TIME, &connected);
-            detail = connected > 0
-                         ? "no data received for " + std::to_string(options_.stallTimeout.count()) + " s"
-                         : "no connection within " + std::to_string(options_.connectTimeout.count()) +
-                               " s";
+            // A request that went out means the connection stood (also a reused one).
+            long sent = 0;
+            curl_easy_getinfo(curl_.get(), CURLINFO_REQUEST_SIZE, &sent);
+            detail = sent > 0 ? "no data received for " +
+                                    std::to_string(options_.stallTimeout.count()) + " s"
+                              : "no connection within " +
+                                    std::to_string(options_.connectTimeout.count()) + " s";
         } else {
             detail = error_[0] ? error_ : curl_easy_strerror(rc);
         }
@@ -253,17 +260,20 @@ json::Array fetchAll(const std::string& symbol, const std::string& from, const s
                      const std::string& keyId, const std::string& secret,
                      const MarketDataOptions& options) {
     Fetch fetch(symbol, keyId, secret, options);
-    const std::string base = trimSlashes(options.baseUrl.empty() ? marketDataBaseUrl() : options.baseUrl);
+    const std::string base =
+        trimSlashes(options.baseUrl.empty() ? marketDataBaseUrl() : options.baseUrl);
     const std::string url = base + "/v2/stocks/" + requestSegment(symbol) + "/bars?" +
                             queryPair("start", from + "T0:00:00Z") + "&" +
-                            queryPair("end", to + "T0:00:00Z") + "&" + queryPair("timeframe", "1Day") +
-                            "&" + queryPair("limit", "10000") + "&" + queryPair("adjustment", "all");
+                            queryPair("end", to + "T0:00:00Z") + "&" +
+                            queryPair("timeframe", "1Day") + "&" + queryPair("limit", "10000") +
+                            "&" + queryPair("adjustment", "all");
     json::Array objects;
     std::set<std::string> seenTokens;
     std::string token;
     bool first = true;
     for (;;) {
-        const Response response = fetch.get(first ? url : url + "&" + queryPair("page_token", token));
+        const Response response =
+            fetch.get(first ? url : url + "&" + queryPair("page_token", token));
         first = false;
         const json::Value page = json::parse(response.body); // before the status, as documented
         if (response.status != 200 || !page.isObject()) {
@@ -279,7 +289,8 @@ json::Array fetchAll(const std::string& symbol, const std::string& from, const s
         const json::Object body = page.asObject();
         const json::Value bars = body.get("bars");
         if (bars.isArray()) {
-            for (const json::Value& bar : bars.asArray()) objects.push_back(bar);
+            for (const json::Value& bar : bars.asArray())
+                objects.push_back(bar);
         } else if (!bars.isNull()) {
             throw TypeError("\"bars\" of the market-data page for " + symbol + " is not a list");
         }
@@ -380,7 +391,8 @@ BarsBySymbol loadBars(const std::vector<std::string>& symbols, const std::string
     } // joins every worker
     if (firstFailure) std::rethrow_exception(firstFailure);
     BarsBySymbol bars;
-    for (std::size_t i = 0; i < symbols.size(); ++i) bars.set(symbols[i], std::move(results[i]));
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+        bars.set(symbols[i], std::move(results[i]));
     return bars;
 }
 

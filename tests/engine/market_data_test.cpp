@@ -79,9 +79,8 @@ TEST_F(MarketData, TwoPagesAreJoinedCachedOnceAndThenReadWithoutRequests) {
     market.addPage("SPY", json::Array{first, integral}, token);
     market.addPage("SPY", json::Array{last});
 
-    const std::vector<Bar> want = {{"2021-03-04", 99.5, 100.25},
-                                   {"2021-03-05", 100.0, 101.5},
-                                   {"2021-03-08", 101.0, 102.0}};
+    const std::vector<Bar> want = {
+        {"2021-03-04", 99.5, 100.25}, {"2021-03-05", 100.0, 101.5}, {"2021-03-08", 101.0, 102.0}};
     EXPECT_EQ(fetch("SPY"), want);
 
     const auto requests = market.requests();
@@ -142,20 +141,32 @@ TEST_F(MarketData, FailedPagesRaiseTheirErrorAndWriteNothing) {
          {404, R"({"message":null})"},
          FailureCase::Http,
          R"(could not load SPY from Alpaca (404): {"message":null})"},
-        {"other 2xx", {201, R"({"bars":[]})"}, FailureCase::Http,
+        {"other 2xx",
+         {201, R"({"bars":[]})"},
+         FailureCase::Http,
          R"(could not load SPY from Alpaca (201): {"bars":[]})"},
-        {"200 with an array", {200, "[]"}, FailureCase::Http,
+        {"200 with an array",
+         {200, "[]"},
+         FailureCase::Http,
          "could not load SPY from Alpaca (200): []"},
-        {"500 with a web page", {500, "<html><body>Bad gateway</body></html>", "text/html"},
-         FailureCase::Format, nullptr},
+        {"500 with a web page",
+         {500, "<html><body>Bad gateway</body></html>", "text/html"},
+         FailureCase::Format,
+         nullptr},
         {"not UTF-8", {200, "{\"bars\":[],\"x\":\"\xff\"}"}, FailureCase::Format, nullptr},
         {"bars not a list", {200, R"({"bars":{"t":"x"}})"}, FailureCase::Type, nullptr},
-        {"token not a text", {200, R"({"bars":[],"next_page_token":7})"}, FailureCase::Type,
+        {"token not a text",
+         {200, R"({"bars":[],"next_page_token":7})"},
+         FailureCase::Type,
          nullptr},
-        {"bar without high", {200, "{\"bars\":[" + goodBar + "," + noHigh + "]}"},
-         FailureCase::Type, nullptr},
-        {"short timestamp", {200, R"({"bars":[{"t":"2021-03","o":1,"h":1,"l":1,"c":1}]})"},
-         FailureCase::Argument, nullptr},
+        {"bar without high",
+         {200, "{\"bars\":[" + goodBar + "," + noHigh + "]}"},
+         FailureCase::Type,
+         nullptr},
+        {"short timestamp",
+         {200, R"({"bars":[{"t":"2021-03","o":1,"h":1,"l":1,"c":1}]})"},
+         FailureCase::Argument,
+         nullptr},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,14 +265,51 @@ TEST_F(MarketData, RepeatedPageTokenFailsInsteadOfLooping) {
 
 TEST_F(MarketData, StalledAnswerFailsAfterTheStallLimit) {
     options.stallTimeout = std::chrono::seconds(1);
+    // On the first page, and on a later one over the connection the first page opened.
     market.addPage("SPY", json::Array{}, std::nullopt, std::chrono::seconds(20));
+    market.addPage("QQQ", json::Array{}, "next");
+    market.addPage("QQQ", json::Array{}, std::nullopt, std::chrono::seconds(20));
+    for (const char* symbol : {"SPY", "QQQ"}) {
+        try {
+            fetch(symbol);
+            ADD_FAILURE() << "no error";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.message(), std::string("could not load ") + symbol +
+                                       " from Alpaca: no data received for 1 s");
+            EXPECT_EQ(e.status(), 0);
+        }
+    }
+    EXPECT_EQ(market.requests().size(), 3u);
+    EXPECT_THAT(cacheFiles(), ::testing::IsEmpty());
+}
+
+TEST_F(MarketData, ConnectionThatNeverOpensFailsAfterTheConnectLimit) {
+    // A loopback listener that never accepts, its queue filled: further connects get no answer.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), length);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    options.baseUrl = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    options.connectTimeout = std::chrono::seconds(1);
     try {
         fetch("SPY");
         ADD_FAILURE() << "no error";
     } catch (const HttpError& e) {
-        EXPECT_EQ(e.message(), "could not load SPY from Alpaca: no data received for 1 s");
-        EXPECT_EQ(e.status(), 0);
+        EXPECT_EQ(e.message(), "could not load SPY from Alpaca: no connection within 1 s");
     }
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
     EXPECT_THAT(cacheFiles(), ::testing::IsEmpty());
 }
 
@@ -293,8 +341,8 @@ TEST_F(MarketData, SymbolIsOnePathSegmentAndOneFile) {
         const char* symbol;
         const char* segment;
     } cases[] = {
-        {"BRK.B", "BRK.B"},     {"BTC/USD", "BTC%2FUSD"}, {".", "%2E"},
-        {"..", "%2E%2E"},       {"A B?#", "A%20B%3F%23"},
+        {"BRK.B", "BRK.B"}, {"BTC/USD", "BTC%2FUSD"}, {".", "%2E"},
+        {"..", "%2E%2E"},   {"A B?#", "A%20B%3F%23"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.symbol);

@@ -74,7 +74,8 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 
 std::vector<std::string> RecordedRequest::queryKeys() const {
     std::vector<std::string> keys;
-    for (const auto& [k, v] : query) keys.push_back(k);
+    for (const auto& [k, v] : query)
+        keys.push_back(k);
     return keys;
 }
 
@@ -95,7 +96,8 @@ struct FakeHttpServer::Impl {
         r.target = req.target;
         const std::size_t q = req.target.find('?');
         r.path = req.target.substr(0, q);
-        if (q != std::string::npos) r.query = parseQuery(std::string_view(req.target).substr(q + 1));
+        if (q != std::string::npos)
+            r.query = parseQuery(std::string_view(req.target).substr(q + 1));
         for (const auto& [k, v] : req.headers) {
             // The server adds the peer's and its own address as pseudo-headers.
             if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT")
@@ -155,7 +157,9 @@ std::string FakeHttpServer::baseUrl() const {
     return "http://127.0.0.1:" + std::to_string(impl_->port);
 }
 
-int FakeHttpServer::port() const { return impl_->port; }
+int FakeHttpServer::port() const {
+    return impl_->port;
+}
 
 std::vector<RecordedRequest> FakeHttpServer::requests() const {
     const std::lock_guard lock(impl_->mutex);

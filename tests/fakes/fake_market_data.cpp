@@ -8,7 +8,8 @@ FakeMarketData::FakeMarketData()
 void FakeMarketData::addPage(const std::string& symbol, const json::Array& bars,
                              std::optional<std::string> nextPageToken,
                              std::chrono::milliseconds delay) {
-    addResponse(symbol, FakeResponse{200, pageBody(bars, nextPageToken), "application/json", delay});
+    addResponse(symbol,
+                FakeResponse{200, pageBody(bars, nextPageToken), "application/json", delay});
 }
 
 void FakeMarketData::addResponse(const std::string& symbol, FakeResponse response) {
@@ -57,8 +58,7 @@ std::vector<RecordedRequest> FakeMarketData::requestsFor(const std::string& symb
 
 FakeResponse FakeMarketData::answer(const RecordedRequest& request) {
     const std::optional<std::string> symbol = symbolOf(request);
-    if (request.method != "GET" || !symbol)
-        return {404, R"({"message":"not found"})"};
+    if (request.method != "GET" || !symbol) return {404, R"({"message":"not found"})"};
     const std::lock_guard lock(mutex_);
     const auto script = scripts_.find(*symbol);
     std::size_t& next = served_[*symbol];
