@@ -224,7 +224,10 @@ void CrashReports::install(std::function<void()> done) {
             } catch (const std::exception&) {
             }
         }
-        previousHandler() = qInstallMessageHandler(messageHandler);
+        // Installing twice must not chain the handler to itself.
+        const QtMessageHandler previous = qInstallMessageHandler(messageHandler);
+        if (previous != messageHandler)
+            previousHandler() = previous;
         setUncaughtErrorHandler([](const QString& error, const QString& stack) {
             record(kUncaughtKind, error, stack);
         });

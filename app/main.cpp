@@ -24,7 +24,8 @@ const QUrl kDisabledBuild(QStringLiteral("qrc:/qt/qml/Kestrow/DisabledBuild.qml"
 
 void initialiseBindings(QQuickView& view) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    if (QQuickStyle::name() != QLatin1String("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     // Qt 6.4 does not search the module folder of compiled-in QML by default.
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
 }

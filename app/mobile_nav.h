@@ -18,7 +18,8 @@ class MobileNav : public QObject {
     QML_SINGLETON
     Q_PROPERTY(int index READ index NOTIFY tabChanged)
 public:
-    explicit MobileNav(QObject* parent = nullptr) : QObject(parent) {}
+    // No default: QML must take the registered object from create() instead of making one.
+    explicit MobileNav(QObject* parent) : QObject(parent) {}
     static MobileNav* create(QQmlEngine* qml, QJSEngine* js);
 
     MobileTab tab() const { return tab_; }

@@ -31,7 +31,6 @@ class NavigationService : public QObject {
     // Raised for every snack bar put up, so that a replacement with the same text restarts.
     Q_PROPERTY(int snackBarSerial READ snackBarSerial NOTIFY snackBarChanged)
 public:
-    explicit NavigationService(QObject* parent = nullptr);
     ~NavigationService() override;
 
     static NavigationService& instance();
@@ -74,6 +73,10 @@ signals:
     void alertDialogRequested(const QString& text);
     void crashPopupRequested(const QString& title, const QString& reportText);
     void crashReportsPageRequested();
+
+protected:
+    // Not public, so that QML takes the app-wide instance from create() instead of making one.
+    explicit NavigationService(QObject* parent = nullptr);
 
 private:
     struct SnackBar {

@@ -15,7 +15,7 @@ bool Providers::anyCreated() const {
 }
 
 void registerStateObjects(Providers& providers) {
-    providers.add<MobileNav>([] { return std::make_unique<MobileNav>(); });
+    providers.add<MobileNav>([] { return std::make_unique<MobileNav>(nullptr); });
 }
 
 QObject* stateObjectForQml(QJSEngine* engine, const std::function<QObject*()>& read) {

@@ -14,7 +14,6 @@
 
 int main(int argc, char* argv[]) {
     kestrow::GuardedApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Kestrow"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrow"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/bundle/assets/icon.PNG")));

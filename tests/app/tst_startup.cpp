@@ -1,0 +1,116 @@
+// The whole start-up in a window: the remote switch decides between the disabled-build screen
+// and the root screen, and nothing of the application starts behind a disabled build.
+
+#include "channel_registry.h"
+#include "fake_web.h"
+#include "generated_plugin_registrant.h"
+#include "main.h"
+#include "mobile_nav.h"
+#include "mobile_storage.h"
+#include "navigation_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace kestrow;
+using kestrow::testing::FakeWeb;
+
+namespace {
+
+const std::string kPath = "/kestrow/remote_config_kestrow.json";
+
+std::string document(const char* value) {
+    return std::string(R"({"parameters":{"BUILD_1_ENABLED":{"defaultValue":{"value":)") + value +
+           "}}}}";
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        for (const QString& key : bundledFilesToCopy()) {
+            if (!QFile::exists(kResourceBundle + QLatin1Char('/') + key))
+                QSKIP(qPrintable(QStringLiteral("the build's resources lack ") + key));
+        }
+        QVERIFY(data_.isValid() && config_.isValid());
+        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        QCoreApplication::setApplicationName(QStringLiteral("KestrowTest"));
+        RegisterGeneratedPlugins(ChannelRegistry::instance());
+    }
+
+    // Runs first: no state object may exist yet in this process.
+    void aDisabledBuildShowsOnlyItsScreen() {
+        FakeWeb web;
+        web.answer(kPath, 200, document(R"("false")"));
+        qputenv("KESTROW_STATIC_HOST", web.address().toUtf8());
+        qputenv("KESTROW_WEBSITE", "www.example.com");
+
+        QQuickView view;
+        const auto outcome = start(view);
+        QCOMPARE(outcome, StartOutcome::disabledBuildShown);
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("disabledBuild"));
+        auto* link = view.rootObject()->findChild<QObject*>(QStringLiteral("disabledBuildLink"));
+        QVERIFY(link);
+        QCOMPARE(link->property("text").toString(),
+                 QStringLiteral("This build is disabled. Please update your app to the latest "
+                                "version. visit https://www.example.com"));
+        QCOMPARE(view.title(), QString());
+        QVERIFY(!NavigationService::instance().providers().anyCreated());
+        QVERIFY(!NavigationService::instance().hasContext());
+        // The support folder was still prepared: storage comes before the remote check.
+        QCOMPARE(QDir::currentPath(),
+                 QDir(data_.filePath(QStringLiteral("KestrowTest"))).absolutePath());
+    }
+
+    void anEnabledBuildShowsTheShellOnCreate_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("true") << 200 << QByteArray::fromStdString(document(R"("true")"));
+        QTest::newRow("404") << 404 << QByteArray::fromStdString(document(R"("false")"));
+    }
+
+    void anEnabledBuildShowsTheShellOnCreate() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        FakeWeb web;
+        web.answer(kPath, status, body.toStdString());
+        qputenv("KESTROW_STATIC_HOST", web.address().toUtf8());
+
+        QQuickView view;
+        QCOMPARE(start(view), StartOutcome::rootShown);
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("myApp"));
+        QCOMPARE(view.title(), QStringLiteral("Kestrow"));
+        QTRY_VERIFY(view.isVisible());
+        QVERIFY(NavigationService::instance().hasContext());
+        auto* nav = NavigationService::instance().providers().existing<MobileNav>();
+        QVERIFY2(nav, "the shell reads the tab state while it is built");
+        QCOMPARE(nav->tab(), MobileTab::create);
+        QVERIFY(view.rootObject()->findChild<QObject*>(QStringLiteral("mobileShell")));
+    }
+
+private:
+    static StartOutcome start(QQuickView& view) {
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(900, 700);
+        std::optional<StartOutcome> outcome;
+        kestrow::main(view, [&outcome](StartOutcome o) { outcome = o; });
+        (void)QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 15000);
+        return outcome.value_or(StartOutcome::failed);
+    }
+
+    QTemporaryDir data_;
+    QTemporaryDir config_;
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
