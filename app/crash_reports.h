@@ -94,7 +94,8 @@ signals:
 
 private:
     friend QString redactSecrets(const QString& text);
-    using QObject::QObject;
+    // Private, so that QML takes the one instance from create() instead of making its own.
+    explicit CrashReports(QObject* parent = nullptr) : QObject(parent) {}
     static std::optional<QString> _strategy();
     static void _save();
     static void _showPopup(const CrashReport& report);

@@ -12,6 +12,7 @@ Page {
     readonly property var reports: CrashReports.reports
 
     header: ToolBar {
+        Material.foreground: "white"
         RowLayout {
             anchors.fill: parent
             ToolButton {

@@ -7,6 +7,7 @@ Page {
     objectName: "libraryPage"
     title: "Library"
     header: ToolBar {
+        Material.foreground: "white"
         Label {
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             text: "Library"
