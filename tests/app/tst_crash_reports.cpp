@@ -6,6 +6,8 @@
 #include "uncaught_errors.h"
 
 #include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTest>
 #include <QTimer>
 
@@ -299,6 +301,22 @@ private slots:
                                                   "only a warning"}));
         QCOMPARE(titles(), QStringList{"scene graph failed"});
         QCOMPARE(CrashReports::reports().first().kind, CrashReports::kToolkitKind);
+    }
+
+    void recordsQmlErrorsWithTheirPlaceInTheSource() {
+        RecordingNavigation navigation;
+        QQmlEngine engine;
+        CrashReports::watchQmlEngine(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nQtObject {\n    Component.onCompleted: undefined.call()\n}\n",
+                          QUrl(QStringLiteral("qrc:/qt/qml/Kestrow/Broken.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY(object);
+        QCOMPARE(CrashReports::reports().size(), 1);
+        const CrashReport& report = CrashReports::reports().first();
+        QCOMPARE(report.kind, CrashReports::kToolkitKind);
+        QVERIFY2(report.error.contains(QStringLiteral("TypeError")), qPrintable(report.error));
+        QCOMPARE(report.where, QStringLiteral("qrc:/qt/qml/Kestrow/Broken.qml:3"));
     }
 
     void recordsErrorsNothingCaughtAndGoesOn() {
