@@ -113,8 +113,7 @@ private slots:
     }
 
     void secretsRoundTripThroughTheSecretService() {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
-            qEnvironmentVariableIsEmpty("GNOME_KEYRING_CONTROL"))
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs a D-Bus session with an unlocked keyring (scripts/test starts one)");
         const QString key = QStringLiteral("test_key_%1").arg(QCoreApplication::applicationPid());
         QVERIFY(call(kSecureStorageChannel, "delete", args({{"key", key}})).ok());
