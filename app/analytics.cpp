@@ -20,13 +20,13 @@ namespace {
 using Pair = std::pair<QByteArray, QByteArray>;
 
 QUrl addressOf(const QString& hostOrAddress, const QString& defaultScheme) {
-    if (hostOrAddress.contains(QLatin1String("://")))
-        return QUrl(hostOrAddress);
+    if (hostOrAddress.contains(QLatin1String("://"))) return QUrl(hostOrAddress);
     return QUrl(defaultScheme + QStringLiteral("://") + hostOrAddress);
 }
 
 QString hostAndPort(const QUrl& url) {
-    return url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
+    return url.port() < 0 ? url.host()
+                          : url.host() + QLatin1Char(':') + QString::number(url.port());
 }
 
 std::vector<Pair> headers(const BuildSettings& settings) {
@@ -55,13 +55,20 @@ QString hitAddress(const BuildSettings& settings, const QString& clientId,
                          hostAndPort(addressOf(settings.staticHost, QStringLiteral("https"))) +
                          QStringLiteral("/msix/ga_test.html");
     const std::vector<std::pair<QString, QString>> query = {
-        {"v", "2"},           {"tid", settings.analyticsId},
-        {"gtm", "2oe2g0"},    {"_p", "1321458448"},
-        {"sr", "2048x1152"},  {"ul", "en-us"},
-        {"cid", clientId},    {"_s", "1"},
-        {"dl", page},         {"dt", ""},
-        {"sid", "1645349554"}, {"sct", "1"},
-        {"seg", "1"},         {"en", eventName},
+        {"v", "2"},
+        {"tid", settings.analyticsId},
+        {"gtm", "2oe2g0"},
+        {"_p", "1321458448"},
+        {"sr", "2048x1152"},
+        {"ul", "en-us"},
+        {"cid", clientId},
+        {"_s", "1"},
+        {"dl", page},
+        {"dt", ""},
+        {"sid", "1645349554"},
+        {"sct", "1"},
+        {"seg", "1"},
+        {"en", eventName},
     };
     QStringList pairs;
     for (const auto& [key, value] : query)
@@ -90,8 +97,7 @@ void sendHit(const BuildSettings& settings, const QString& clientId, const QStri
         }
         reply->deleteLater();
         network->deleteLater();
-        if (done)
-            done();
+        if (done) done();
     });
 }
 
@@ -116,15 +122,13 @@ QString encodeQueryComponent(const QString& value) {
 void send_ga_event(const QString& eventName, std::function<void()> done,
                    const BuildSettings& settings) {
     auto finish = [done] {
-        if (done)
-            done();
+        if (done) done();
     };
     if (settings.analyticsUrl.isEmpty() || settings.analyticsId.isEmpty()) {
         finish();
         return;
     }
-    if (!settings.developerWord.isEmpty() &&
-        QDir::currentPath().contains(settings.developerWord)) {
+    if (!settings.developerWord.isEmpty() && QDir::currentPath().contains(settings.developerWord)) {
         finish();
         return;
     }

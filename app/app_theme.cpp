@@ -19,7 +19,9 @@ QVariantMap baseTheme() {
 
 } // namespace
 
-QVariantMap buildAppTheme() { return baseTheme(); }
+QVariantMap buildAppTheme() {
+    return baseTheme();
+}
 
 QVariantMap buildMobileTheme() {
     QVariantMap theme = baseTheme();

@@ -4,13 +4,15 @@ namespace kestrow {
 
 namespace {
 
-QString env(const char* name) { return qEnvironmentVariable(name).trimmed(); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name).trimmed();
+}
 
 } // namespace
 
 BuildSettings BuildSettings::fromEnvironment() {
-    return {env("KESTROW_ANALYTICS_URL"), env("KESTROW_ANALYTICS_ID"),
-            env("KESTROW_STATIC_HOST"), env("KESTROW_WEBSITE"), env("KESTROW_DEVELOPER_WORD")};
+    return {env("KESTROW_ANALYTICS_URL"), env("KESTROW_ANALYTICS_ID"), env("KESTROW_STATIC_HOST"),
+            env("KESTROW_WEBSITE"), env("KESTROW_DEVELOPER_WORD")};
 }
 
 QString websiteAddress(const BuildSettings& settings) {

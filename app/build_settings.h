@@ -11,11 +11,11 @@
 namespace kestrow {
 
 struct BuildSettings {
-    QString analyticsUrl;   // KESTROW_ANALYTICS_URL: the collection service's address
-    QString analyticsId;    // KESTROW_ANALYTICS_ID: the measurement identifier
-    QString staticHost;     // KESTROW_STATIC_HOST: the static-file host (a host or an address)
-    QString website;        // KESTROW_WEBSITE: the product web site (a host or an address)
-    QString developerWord;  // KESTROW_DEVELOPER_WORD: analytics stay off under such a folder
+    QString analyticsUrl;  // KESTROW_ANALYTICS_URL: the collection service's address
+    QString analyticsId;   // KESTROW_ANALYTICS_ID: the measurement identifier
+    QString staticHost;    // KESTROW_STATIC_HOST: the static-file host (a host or an address)
+    QString website;       // KESTROW_WEBSITE: the product web site (a host or an address)
+    QString developerWord; // KESTROW_DEVELOPER_WORD: analytics stay off under such a folder
 
     static BuildSettings fromEnvironment();
 };

@@ -14,20 +14,21 @@ void ChannelRegistry::setHandler(const QString& channel, ChannelHandler handler)
     handlers_.insert(channel, std::move(handler));
 }
 
-void ChannelRegistry::removeHandler(const QString& channel) { handlers_.remove(channel); }
+void ChannelRegistry::removeHandler(const QString& channel) {
+    handlers_.remove(channel);
+}
 
 bool ChannelRegistry::hasHandler(const QString& channel) const {
     return handlers_.contains(channel);
 }
 
-void ChannelRegistry::invoke(const QString& channel, const QString& method,
-                             const QJsonValue& args, ChannelReplyFn reply) {
+void ChannelRegistry::invoke(const QString& channel, const QString& method, const QJsonValue& args,
+                             ChannelReplyFn reply) {
     // Replies are delivered from the event loop so that callers never see their callback run
     // before the call returns, whichever plug-in answers.
     auto deliver = [reply = std::move(reply)](const ChannelReply& answer) {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [reply, answer] { reply(answer); },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(), [reply, answer] { reply(answer); }, Qt::QueuedConnection);
     };
     const auto found = handlers_.constFind(channel);
     if (found == handlers_.constEnd()) {

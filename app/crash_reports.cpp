@@ -32,10 +32,16 @@ const QString kBuildMode = QStringLiteral("release");
 const QString kBuildMode = QStringLiteral("debug");
 #endif
 
-QString isoText(const QDateTime& time) { return time.toLocalTime().toString(kTimeFormat); }
+QString isoText(const QDateTime& time) {
+    return time.toLocalTime().toString(kTimeFormat);
+}
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-std::string ss(const QString& text) { return text.toStdString(); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string ss(const QString& text) {
+    return text.toStdString();
+}
 
 // "kind", "error", "stack" and "device": the value's text; missing or null gives the fallback.
 QString textOr(const json::Object& object, const char* key, const QString& fallback) {
@@ -45,8 +51,7 @@ QString textOr(const json::Object& object, const char* key, const QString& fallb
 
 std::optional<QString> optionalText(const json::Object& object, const char* key) {
     const json::Value value = object.get(key);
-    if (value.isNull())
-        return std::nullopt;
+    if (value.isNull()) return std::nullopt;
     if (!value.isString())
         throw TypeError(std::string("\"") + key + "\" of an error report is not a text");
     return qs(value.asString());
@@ -57,12 +62,13 @@ QtMessageHandler& previousHandler() {
     return previous;
 }
 
-bool isNoise(const QString& text) { return text.contains(QLatin1String("overflowed")); }
+bool isNoise(const QString& text) {
+    return text.contains(QLatin1String("overflowed"));
+}
 
 void onMainThread(std::function<void()> fn) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
+    if (!app) return;
     if (QThread::currentThread() == app->thread())
         fn();
     else
@@ -76,16 +82,13 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         qt_message_output(type, context, message);
     // Debug and info lines are console output, not errors; warnings of the QML engine arrive
     // through watchQmlEngine with their place in the source.
-    if (type != QtCriticalMsg && type != QtFatalMsg)
-        return;
-    if (isNoise(message))
-        return;
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    if (isNoise(message)) return;
     // A report made while recording one must not start another.
     static thread_local bool inside = false;
-    if (inside)
-        return;
+    if (inside) return;
     inside = true;
-    const QString where = context.function ? QString::fromUtf8(context.function)
+    const QString where = context.function   ? QString::fromUtf8(context.function)
                           : context.category ? QString::fromUtf8(context.category)
                                              : QString();
     onMainThread([message, where] {
@@ -120,15 +123,15 @@ const std::vector<Redaction>& redactions() {
                                 ci),
              QStringLiteral("\\1\\2[redacted]")},
             // key-bearing query parameters of addresses
-            {QRegularExpression(QStringLiteral("([?&](?:") + secretNames +
-                                    QStringLiteral(")=)[^&#\\s\"']+"),
-                                ci),
+            {QRegularExpression(
+                 QStringLiteral("([?&](?:") + secretNames + QStringLiteral(")=)[^&#\\s\"']+"), ci),
              QStringLiteral("\\1[redacted]")},
             // JSON fields holding keys or tokens
-            {QRegularExpression(QStringLiteral("(\"(?:") + secretNames +
-                                    QStringLiteral("|idToken|refreshToken|accessToken)\"\\s*:\\s*\")"
-                                                   "[^\"]*\""),
-                                ci),
+            {QRegularExpression(
+                 QStringLiteral("(\"(?:") + secretNames +
+                     QStringLiteral("|idToken|refreshToken|accessToken)\"\\s*:\\s*\")"
+                                    "[^\"]*\""),
+                 ci),
              QStringLiteral("\\1[redacted]\"")},
         };
     }();
@@ -172,13 +175,11 @@ QString CrashReport::toText() const {
     text += QStringLiteral("Time: ") + isoText(time) + QLatin1Char('\n');
     text += QStringLiteral("Kind: ") + kind + QLatin1Char('\n');
     text += QStringLiteral("Device: ") + device + QLatin1Char('\n');
-    if (where && !where->isEmpty())
-        text += QStringLiteral("While: ") + *where + QLatin1Char('\n');
+    if (where && !where->isEmpty()) text += QStringLiteral("While: ") + *where + QLatin1Char('\n');
     text += QStringLiteral("\nError:\n") + error + QLatin1Char('\n');
     text += QStringLiteral("\nStack:\n") + (stack.isEmpty() ? QStringLiteral("(none)") : stack) +
             QLatin1Char('\n');
-    if (strategy)
-        text += QStringLiteral("\nStrategy:\n") + *strategy + QLatin1Char('\n');
+    if (strategy) text += QStringLiteral("\nStrategy:\n") + *strategy + QLatin1Char('\n');
     return text;
 }
 
@@ -210,12 +211,10 @@ void CrashReports::install(std::function<void()> done) {
             // A list that cannot be read as a whole is not loaded; the next save replaces it.
             try {
                 const json::Value list = json::parse(ss(*stored));
-                if (!list.isArray())
-                    throw TypeError("the stored error reports are not a list");
+                if (!list.isArray()) throw TypeError("the stored error reports are not a list");
                 QList<CrashReport> loaded;
                 for (const json::Value& item : list.asArray()) {
-                    if (!item.isObject())
-                        throw TypeError("a stored error report is not an object");
+                    if (!item.isObject()) throw TypeError("a stored error report is not an object");
                     loaded.append(CrashReport::fromJson(item.asObject()));
                 }
                 self.reports_ = loaded;
@@ -226,13 +225,11 @@ void CrashReports::install(std::function<void()> done) {
         }
         // Installing twice must not chain the handler to itself.
         const QtMessageHandler previous = qInstallMessageHandler(messageHandler);
-        if (previous != messageHandler)
-            previousHandler() = previous;
+        if (previous != messageHandler) previousHandler() = previous;
         setUncaughtErrorHandler([](const QString& error, const QString& stack) {
             record(kUncaughtKind, error, stack);
         });
-        if (done)
-            done();
+        if (done) done();
     });
 }
 
@@ -241,8 +238,7 @@ void CrashReports::watchQmlEngine(QQmlEngine& engine) {
                      [](const QList<QQmlError>& errors) {
                          for (const QQmlError& error : errors) {
                              const QString text = error.description();
-                             if (isNoise(text))
-                                 continue;
+                             if (isNoise(text)) continue;
                              const QString where = error.url().toString() + QLatin1Char(':') +
                                                    QString::number(error.line());
                              record(kToolkitKind, text, {}, true, where);
@@ -258,8 +254,7 @@ void CrashReports::record(const QString& kind, const QString& error, const QStri
                           bool popup, const std::optional<QString>& where) {
     CrashReports& self = instance();
     const QString text = redactSecrets(error);
-    if (stack.contains(kAutomationPath) || (where && where->contains(kAutomationPath)))
-        return;
+    if (stack.contains(kAutomationPath) || (where && where->contains(kAutomationPath))) return;
     const QDateTime now = self.now();
     if (self.lastError_ == text && self.lastTime_.isValid() &&
         self.lastTime_.msecsTo(now) < kRepeatSeconds * 1000)
@@ -275,16 +270,13 @@ void CrashReports::record(const QString& kind, const QString& error, const QStri
     report.device = _device();
     report.where = where ? std::optional<QString>(redactSecrets(*where)) : std::nullopt;
     report.strategy = _strategy();
-    if (report.strategy)
-        report.strategy = redactSecrets(*report.strategy);
+    if (report.strategy) report.strategy = redactSecrets(*report.strategy);
 
     self.reports_.prepend(report);
-    if (self.reports_.size() > kLimit)
-        self.reports_.resize(kLimit);
+    if (self.reports_.size() > kLimit) self.reports_.resize(kLimit);
     emit self.reportsChanged();
     _save();
-    if (popup)
-        QTimer::singleShot(0, &self, [report] { _showPopup(report); });
+    if (popup) QTimer::singleShot(0, &self, [report] { _showPopup(report); });
 }
 
 void CrashReports::clear(std::function<void()> done) {
@@ -293,24 +285,20 @@ void CrashReports::clear(std::function<void()> done) {
     emit self.reportsChanged();
     Preferences::getInstance([done = std::move(done)](Preferences* preferences) {
         if (!preferences) {
-            if (done)
-                done();
+            if (done) done();
             return;
         }
         json::Array list;
-        preferences->setString(kPreferenceKey, qs(json::encode(list)),
-                               [done](bool) {
-                                   if (done)
-                                       done();
-                               });
+        preferences->setString(kPreferenceKey, qs(json::encode(list)), [done](bool) {
+            if (done) done();
+        });
     });
 }
 
 void CrashReports::_save() {
     // The list is encoded when the store is ready, so the save that ends last holds the newest.
     Preferences::getInstance([](Preferences* preferences) {
-        if (!preferences)
-            return;
+        if (!preferences) return;
         json::Array list;
         for (const CrashReport& report : instance().reports_)
             list.push_back(report.toJson());
@@ -321,8 +309,7 @@ void CrashReports::_save() {
 QString CrashReports::_trim(const QString& stack) {
     QStringList lines;
     for (const QString& line : stack.split(QLatin1Char('\n'))) {
-        if (!line.trimmed().isEmpty())
-            lines.append(line);
+        if (!line.trimmed().isEmpty()) lines.append(line);
     }
     constexpr int kKept = 40;
     if (lines.size() > kKept) {
@@ -359,8 +346,7 @@ std::optional<QString> CrashReports::_strategy() {
 void CrashReports::_showPopup(const CrashReport& report) {
     CrashReports& self = instance();
     NavigationService& navigation = NavigationService::instance();
-    if (self.popupOpen_ || !navigation.hasContext())
-        return;
+    if (self.popupOpen_ || !navigation.hasContext()) return;
     self.popupOpen_ = true;
     try {
         navigation.showCrashPopup(report, [] { instance().popupOpen_ = false; });
@@ -370,13 +356,14 @@ void CrashReports::_showPopup(const CrashReport& report) {
     }
 }
 
-void CrashReports::openCrashReports() { NavigationService::instance().openCrashReports(); }
+void CrashReports::openCrashReports() {
+    NavigationService::instance().openCrashReports();
+}
 
 void CrashReports::_copyReport(const QString& text, const QString& message) {
     NavigationService& navigation = NavigationService::instance();
     navigation.copyToClipboard(text);
-    if (navigation.hasContext())
-        navigation.queueSnackBar(message, 4);
+    if (navigation.hasContext()) navigation.queueSnackBar(message, 4);
 }
 
 void CrashReports::copyAll() {
@@ -404,8 +391,7 @@ QVariantList CrashReports::reportRows() const {
 
 void CrashReports::addSecret(const QString& secret) {
     QStringList& secrets = instance().secrets_;
-    if (secret.size() >= 8 && !secrets.contains(secret))
-        secrets.append(secret);
+    if (secret.size() >= 8 && !secrets.contains(secret)) secrets.append(secret);
 }
 
 void CrashReports::setStrategySource(std::function<QString()> source) {

@@ -55,8 +55,7 @@ void showRoot(QQuickView& view) {
 
 void main(QQuickView& view, std::function<void(StartOutcome)> finished) {
     auto finish = [finished](StartOutcome outcome) {
-        if (finished)
-            finished(outcome);
+        if (finished) finished(outcome);
     };
     initialiseBindings(view);
     CrashReports::install([&view, finish] {

@@ -10,15 +10,13 @@ MobileNav* MobileNav::create(QQmlEngine*, QJSEngine* js) {
 }
 
 void MobileNav::go(MobileTab tab) {
-    if (tab == tab_)
-        return;
+    if (tab == tab_) return;
     tab_ = tab;
     emit tabChanged();
 }
 
 void MobileNav::select(int index) {
-    if (index < 0 || index > static_cast<int>(MobileTab::library))
-        return;
+    if (index < 0 || index > static_cast<int>(MobileTab::library)) return;
     go(static_cast<MobileTab>(index));
 }
 

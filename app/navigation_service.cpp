@@ -23,18 +23,18 @@ NavigationService*& replacement() {
 NavigationService::NavigationService(QObject* parent) : QObject(parent) {}
 
 NavigationService::~NavigationService() {
-    if (replacement() == this)
-        replacement() = nullptr;
+    if (replacement() == this) replacement() = nullptr;
 }
 
 NavigationService& NavigationService::instance() {
-    if (replacement())
-        return *replacement();
+    if (replacement()) return *replacement();
     static NavigationService own;
     return own;
 }
 
-void NavigationService::setInstance(NavigationService* service) { replacement() = service; }
+void NavigationService::setInstance(NavigationService* service) {
+    replacement() = service;
+}
 
 NavigationService* NavigationService::create(QQmlEngine*, QJSEngine*) {
     NavigationService* service = &instance();
@@ -42,17 +42,19 @@ NavigationService* NavigationService::create(QQmlEngine*, QJSEngine*) {
     return service;
 }
 
-void NavigationService::attachRoot(QObject* root) { root_ = root; }
+void NavigationService::attachRoot(QObject* root) {
+    root_ = root;
+}
 
-bool NavigationService::hasContext() const { return !root_.isNull(); }
+bool NavigationService::hasContext() const {
+    return !root_.isNull();
+}
 
 std::optional<QSize> NavigationService::windowSize() const {
-    if (!root_)
-        return std::nullopt;
+    if (!root_) return std::nullopt;
     const double width = root_->property("width").toDouble();
     const double height = root_->property("height").toDouble();
-    if (width <= 0 || height <= 0)
-        return std::nullopt;
+    if (width <= 0 || height <= 0) return std::nullopt;
     return QSize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
 }
 
@@ -86,7 +88,9 @@ void NavigationService::putUp(SnackBar bar) {
     emit snackBarChanged();
 }
 
-void NavigationService::showAlertDialog(const QString& text) { emit alertDialogRequested(text); }
+void NavigationService::showAlertDialog(const QString& text) {
+    emit alertDialogRequested(text);
+}
 
 void NavigationService::showCrashPopup(const CrashReport& report, std::function<void()> closed) {
     popupClosed_ = std::move(closed);
@@ -94,21 +98,23 @@ void NavigationService::showCrashPopup(const CrashReport& report, std::function<
 }
 
 void NavigationService::crashPopupClosed() {
-    if (auto closed = std::exchange(popupClosed_, nullptr))
-        closed();
+    if (auto closed = std::exchange(popupClosed_, nullptr)) closed();
 }
 
-void NavigationService::openCrashReports() { emit crashReportsPageRequested(); }
+void NavigationService::openCrashReports() {
+    emit crashReportsPageRequested();
+}
 
 void NavigationService::copyToClipboard(const QString& text) {
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text);
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
 }
 
 void showSnackBar(const QString& text, int seconds) {
     NavigationService::instance().showSnackBar(text, seconds);
 }
 
-void showAlertDialog(const QString& text) { NavigationService::instance().showAlertDialog(text); }
+void showAlertDialog(const QString& text) {
+    NavigationService::instance().showAlertDialog(text);
+}
 
 } // namespace kestrow

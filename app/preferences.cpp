@@ -27,8 +27,7 @@ void later(std::function<void()> fn) {
 void writeThrough(const QString& method, const QJsonObject& args, const Preferences::Done& done) {
     ChannelRegistry::instance().invoke(kPreferencesChannel, method, args,
                                        [done](const ChannelReply& reply) {
-                                           if (done)
-                                               done(reply.ok());
+                                           if (done) done(reply.ok());
                                        });
 }
 
@@ -42,22 +41,20 @@ void Preferences::getInstance(Ready ready) {
         return;
     }
     s.waiting.push_back(std::move(ready));
-    if (s.waiting.size() > 1)
-        return; // a load is under way
+    if (s.waiting.size() > 1) return; // a load is under way
     const int generation = s.generation;
-    ChannelRegistry::instance().invoke(
-        kPreferencesChannel, QStringLiteral("getAll"), QJsonValue(),
-        [generation](const ChannelReply& reply) {
-            Store& s = store();
-            if (generation != s.generation)
-                return;
-            if (reply.ok() && reply.value.isObject())
-                s.instance.reset(new Preferences(reply.value.toObject()));
-            const auto waiting = std::move(s.waiting);
-            s.waiting.clear();
-            for (const Ready& fn : waiting)
-                fn(s.instance.get());
-        });
+    ChannelRegistry::instance().invoke(kPreferencesChannel, QStringLiteral("getAll"), QJsonValue(),
+                                       [generation](const ChannelReply& reply) {
+                                           Store& s = store();
+                                           if (generation != s.generation) return;
+                                           if (reply.ok() && reply.value.isObject())
+                                               s.instance.reset(
+                                                   new Preferences(reply.value.toObject()));
+                                           const auto waiting = std::move(s.waiting);
+                                           s.waiting.clear();
+                                           for (const Ready& fn : waiting)
+                                               fn(s.instance.get());
+                                       });
 }
 
 void Preferences::forgetInstance() {
@@ -69,29 +66,26 @@ void Preferences::forgetInstance() {
 
 std::optional<QJsonValue> Preferences::get(const QString& key) const {
     const auto found = values_.constFind(key);
-    if (found == values_.constEnd())
-        return std::nullopt;
+    if (found == values_.constEnd()) return std::nullopt;
     return found.value();
 }
 
 std::optional<QString> Preferences::getString(const QString& key) const {
     const auto value = get(key);
-    if (!value || !value->isString())
-        return std::nullopt;
+    if (!value || !value->isString()) return std::nullopt;
     return value->toString();
 }
 
 std::optional<bool> Preferences::getBool(const QString& key) const {
     const auto value = get(key);
-    if (!value || !value->isBool())
-        return std::nullopt;
+    if (!value || !value->isBool()) return std::nullopt;
     return value->toBool();
 }
 
 void Preferences::set(const QString& key, const QJsonValue& value, Done done) {
     values_.insert(key, value);
-    writeThrough(QStringLiteral("set"), {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}},
-                 done);
+    writeThrough(QStringLiteral("set"),
+                 {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}}, done);
 }
 
 void Preferences::setString(const QString& key, const QString& value, Done done) {

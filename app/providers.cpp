@@ -8,8 +8,7 @@ namespace kestrow {
 
 bool Providers::anyCreated() const {
     for (const auto& [type, entry] : entries_) {
-        if (entry.object)
-            return true;
+        if (entry.object) return true;
     }
     return false;
 }

@@ -33,8 +33,7 @@ public:
             throw StateError(std::string("no state object registered for ") +
                              T::staticMetaObject.className());
         Entry& entry = found->second;
-        if (!entry.object)
-            entry.object = entry.make();
+        if (!entry.object) entry.object = entry.make();
         return static_cast<T&>(*entry.object);
     }
 

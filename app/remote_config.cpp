@@ -15,10 +15,10 @@ namespace {
 
 json::Object member(const json::Object& object, const char* key) {
     const json::Value* value = object.find(key);
-    if (!value)
-        throw FormatError(std::string("the remote configuration has no \"") + key + "\"");
+    if (!value) throw FormatError(std::string("the remote configuration has no \"") + key + "\"");
     if (!value->isObject())
-        throw FormatError(std::string("\"") + key + "\" of the remote configuration is not an object");
+        throw FormatError(std::string("\"") + key +
+                          "\" of the remote configuration is not an object");
     return value->asObject();
 }
 
@@ -35,14 +35,12 @@ QUrl documentAddress(const BuildSettings& settings) {
 
 bool remoteConfigDisables(const QByteArray& body) {
     const json::Value document = json::parse(std::string_view(body.constData(), body.size()));
-    if (!document.isObject())
-        throw FormatError("the remote configuration is not a JSON object");
+    if (!document.isObject()) throw FormatError("the remote configuration is not a JSON object");
     consoleLine(QString::fromStdString(json::encode(document)));
     const json::Object flag = member(member(document.asObject(), "parameters"), "BUILD_1_ENABLED");
     const json::Object defaultValue = member(flag, "defaultValue");
     const json::Value* value = defaultValue.find("value");
-    if (!value)
-        throw FormatError("the remote configuration has no \"value\"");
+    if (!value) throw FormatError("the remote configuration has no \"value\"");
     return value->isString() && value->asString() == "false";
 }
 
@@ -62,8 +60,7 @@ void checkRemoteConfig(std::function<void(const RemoteConfigOutcome&)> done,
         RemoteConfigOutcome outcome;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         try {
-            if (!status.isValid())
-                throw Error(reply->errorString().toStdString());
+            if (!status.isValid()) throw Error(reply->errorString().toStdString());
             if (status.toInt() != 200)
                 throw Error("http.get error: statusCode= " + std::to_string(status.toInt()));
             outcome.disabled = remoteConfigDisables(reply->readAll());

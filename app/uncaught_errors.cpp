@@ -13,7 +13,9 @@ UncaughtErrorHandler& handler() {
 
 } // namespace
 
-void setUncaughtErrorHandler(UncaughtErrorHandler fn) { handler() = std::move(fn); }
+void setUncaughtErrorHandler(UncaughtErrorHandler fn) {
+    handler() = std::move(fn);
+}
 
 QString errorText(std::exception_ptr error) {
     try {
@@ -26,8 +28,7 @@ QString errorText(std::exception_ptr error) {
 }
 
 bool reportUncaughtError(std::exception_ptr error) {
-    if (!handler())
-        return false;
+    if (!handler()) return false;
     // C++ exceptions carry no trace of where they were thrown.
     handler()(errorText(error), QString());
     return true;
@@ -37,8 +38,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QGuiApplication::notify(receiver, event);
     } catch (...) {
-        if (!reportUncaughtError(std::current_exception()))
-            throw;
+        if (!reportUncaughtError(std::current_exception())) throw;
         return false;
     }
 }

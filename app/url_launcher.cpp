@@ -13,8 +13,7 @@ void launchUrl(const QString& url, std::function<void(bool)> done) {
         [done](const ChannelReply& reply) {
             if (!reply.ok())
                 consoleLine(QStringLiteral("Could not open the address: ") + reply.errorMessage);
-            if (done)
-                done(reply.ok() && reply.value.toBool());
+            if (done) done(reply.ok() && reply.value.toBool());
         });
 }
 

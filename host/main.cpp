@@ -1,9 +1,9 @@
 // The program the user starts: it makes the one main window, registers the platform plug-ins and
 // hands over to the application code.
 
+#include "main.h"
 #include "channel_registry.h"
 #include "generated_plugin_registrant.h"
-#include "main.h"
 #include "main_app_window.h"
 #include "uncaught_errors.h"
 

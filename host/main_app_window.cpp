@@ -9,8 +9,7 @@
 namespace kestrow {
 
 QSize mainWindowContentSize(std::optional<QRect> availableGeometry) {
-    if (!availableGeometry)
-        return {1400, 870};
+    if (!availableGeometry) return {1400, 870};
     return {std::min(availableGeometry->width(), 1400),
             std::min(availableGeometry->height() - 30, 900)};
 }
@@ -22,8 +21,7 @@ void setUpMainWindow(QWindow& window) {
     // Qt's minimum is a content size, enforced by the window manager.
     window.setMinimumSize(kMainWindowMinimumSize);
     QRect frame({0, 0}, mainWindowContentSize(available));
-    if (available)
-        frame.moveCenter(available->center());
+    if (available) frame.moveCenter(available->center());
     window.setGeometry(frame);
 }
 

@@ -21,7 +21,9 @@ const QStringList kLibFiles = {
     QStringLiteral("lib/func_list.json"), QStringLiteral("lib/generated_func_list.json"),
     QStringLiteral("lib/generated_func_list_docs.json")};
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 void copyOne(const QDir& bundle, const QDir& support, const QString& key) {
     QFile source(bundle.filePath(key));
@@ -53,8 +55,7 @@ QString prepareMobileStorage(const QString& bundleRoot, const QString& supportFo
     const QString folder = supportFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                : supportFolder;
-    if (folder.isEmpty())
-        throw Error("No application data folder");
+    if (folder.isEmpty()) throw Error("No application data folder");
     QDir support(folder);
     for (const QString& name : kFolders) {
         if (!support.mkpath(name))

@@ -21,8 +21,7 @@ QString encodeValue(const QJsonValue& value) {
 
 std::optional<QJsonValue> decodeValue(const QString& text) {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isArray() || doc.array().size() != 1)
-        return std::nullopt;
+    if (!doc.isArray() || doc.array().size() != 1) return std::nullopt;
     return doc.array().at(0);
 }
 
@@ -34,8 +33,7 @@ ChannelReply handle(QSettings& settings, const QString& method, const QJsonValue
         QJsonObject all;
         for (const QString& k : settings.childKeys()) {
             // A value written by something else than this plug-in is not one of ours.
-            if (const auto value = decodeValue(settings.value(k).toString()))
-                all.insert(k, *value);
+            if (const auto value = decodeValue(settings.value(k).toString())) all.insert(k, *value);
         }
         reply = ChannelReply::success(all);
     } else if ((method == QLatin1String("set") || method == QLatin1String("remove")) &&
@@ -65,17 +63,16 @@ ChannelReply handle(QSettings& settings, const QString& method, const QJsonValue
 } // namespace
 
 void PreferencesPlugin::registerWith(PluginRegistrar& registrar, const QString& settingsFile) {
-    auto settings = settingsFile.isEmpty()
-                        ? std::make_shared<QSettings>(QSettings::NativeFormat,
-                                                      QSettings::UserScope,
-                                                      QStringLiteral("Kestrow"),
-                                                      QStringLiteral("Kestrow"))
-                        : std::make_shared<QSettings>(settingsFile, QSettings::IniFormat);
-    registrar.addChannel(kPreferencesChannel,
-                         [settings](const QString& method, const QJsonValue& args,
-                                    ChannelReplyFn reply) {
-                             reply(handle(*settings, method, args));
-                         });
+    auto settings =
+        settingsFile.isEmpty()
+            ? std::make_shared<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                          QStringLiteral("Kestrow"), QStringLiteral("Kestrow"))
+            : std::make_shared<QSettings>(settingsFile, QSettings::IniFormat);
+    registrar.addChannel(
+        kPreferencesChannel,
+        [settings](const QString& method, const QJsonValue& args, ChannelReplyFn reply) {
+            reply(handle(*settings, method, args));
+        });
 }
 
 } // namespace kestrow

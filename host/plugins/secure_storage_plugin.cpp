@@ -27,8 +27,7 @@ void read(const QString& service, const QString& key, ChannelReplyFn reply) {
     job->start();
 }
 
-void write(const QString& service, const QString& key, const QString& value,
-           ChannelReplyFn reply) {
+void write(const QString& service, const QString& key, const QString& value, ChannelReplyFn reply) {
     auto* job = new QKeychain::WritePasswordJob(service);
     job->setAutoDelete(true);
     job->setKey(key);
@@ -54,27 +53,25 @@ void remove(const QString& service, const QString& key, ChannelReplyFn reply) {
 } // namespace
 
 void SecureStoragePlugin::registerWith(PluginRegistrar& registrar, const QString& service) {
-    registrar.addChannel(
-        kSecureStorageChannel,
-        [service](const QString& method, const QJsonValue& args, ChannelReplyFn reply) {
-            const QJsonObject object = args.toObject();
-            const QString key = object.value(QStringLiteral("key")).toString();
-            if (key.isEmpty()) {
-                reply(ChannelReply::failure(QStringLiteral("bad-arguments"),
-                                            QStringLiteral("A secret needs a key")));
-            } else if (method == QLatin1String("read")) {
-                read(service, key, std::move(reply));
-            } else if (method == QLatin1String("write")) {
-                write(service, key, object.value(QStringLiteral("value")).toString(),
-                      std::move(reply));
-            } else if (method == QLatin1String("delete")) {
-                remove(service, key, std::move(reply));
-            } else {
-                reply(ChannelReply::failure(QStringLiteral("not-implemented"),
-                                            QStringLiteral("Unknown secure storage method ") +
-                                                method));
-            }
-        });
+    registrar.addChannel(kSecureStorageChannel, [service](const QString& method,
+                                                          const QJsonValue& args,
+                                                          ChannelReplyFn reply) {
+        const QJsonObject object = args.toObject();
+        const QString key = object.value(QStringLiteral("key")).toString();
+        if (key.isEmpty()) {
+            reply(ChannelReply::failure(QStringLiteral("bad-arguments"),
+                                        QStringLiteral("A secret needs a key")));
+        } else if (method == QLatin1String("read")) {
+            read(service, key, std::move(reply));
+        } else if (method == QLatin1String("write")) {
+            write(service, key, object.value(QStringLiteral("value")).toString(), std::move(reply));
+        } else if (method == QLatin1String("delete")) {
+            remove(service, key, std::move(reply));
+        } else {
+            reply(ChannelReply::failure(QStringLiteral("not-implemented"),
+                                        QStringLiteral("Unknown secure storage method ") + method));
+        }
+    });
 }
 
 } // namespace kestrow

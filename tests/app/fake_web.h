@@ -34,8 +34,7 @@ public:
                 seen_.push_back({request.path, request.target, request.headers});
                 const auto found = answers_.find(request.path);
                 answer = found == answers_.end() ? Answer{404, "not found", false} : found->second;
-                if (answer.hang)
-                    released_.wait(lock, [this] { return stopping_; });
+                if (answer.hang) released_.wait(lock, [this] { return stopping_; });
             }
             response.status = answer.status;
             response.set_content(answer.body, "application/json");

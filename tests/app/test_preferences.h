@@ -28,10 +28,9 @@ public:
     // What the store holds now, read through the channel as the application reads it at start.
     QJsonObject stored() const {
         std::optional<QJsonObject> values;
-        ChannelRegistry::instance().invoke(kPreferencesChannel, QStringLiteral("getAll"), {},
-                                           [&values](const ChannelReply& reply) {
-                                               values = reply.value.toObject();
-                                           });
+        ChannelRegistry::instance().invoke(
+            kPreferencesChannel, QStringLiteral("getAll"), {},
+            [&values](const ChannelReply& reply) { values = reply.value.toObject(); });
         (void)QTest::qWaitFor([&values] { return values.has_value(); }, 5000);
         return values.value_or(QJsonObject{{QStringLiteral("error"), QStringLiteral("no answer")}});
     }

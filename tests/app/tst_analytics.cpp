@@ -26,7 +26,8 @@ BuildSettings settingsFor(const FakeWeb& web) {
 
 bool sendAndWait(const QString& event, const BuildSettings& settings) {
     bool done = false;
-    send_ga_event(event, [&done] { done = true; }, settings);
+    send_ga_event(
+        event, [&done] { done = true; }, settings);
     return QTest::qWaitFor([&done] { return done; }, 15000);
 }
 

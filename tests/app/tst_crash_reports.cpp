@@ -31,11 +31,10 @@ QJsonArray storedReports(TestPreferences& preferences, qsizetype expected) {
     QJsonArray list;
     (void)QTest::qWaitFor(
         [&] {
-            list = QJsonDocument::fromJson(preferences.stored()
-                                               .value(QStringLiteral("crash_reports"))
-                                               .toString()
-                                               .toUtf8())
-                       .array();
+            list =
+                QJsonDocument::fromJson(
+                    preferences.stored().value(QStringLiteral("crash_reports")).toString().toUtf8())
+                    .array();
             return list.size() == expected;
         },
         5000);
@@ -74,10 +73,14 @@ private slots:
     void dropsOnlyARepeatOfTheLastTextWithinTenSeconds_data() {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("0, 5, 10 s") << "0:boom 5:boom 10:boom" << "10:boom 0:boom";
-        QTest::newRow("just under 10 s") << "0:boom 9:boom" << "0:boom";
-        QTest::newRow("two texts") << "0:a 1:b" << "1:b 0:a";
-        QTest::newRow("back to the first") << "0:a 1:b 2:a" << "2:a 1:b 0:a";
+        QTest::newRow("0, 5, 10 s") << "0:boom 5:boom 10:boom"
+                                    << "10:boom 0:boom";
+        QTest::newRow("just under 10 s") << "0:boom 9:boom"
+                                         << "0:boom";
+        QTest::newRow("two texts") << "0:a 1:b"
+                                   << "1:b 0:a";
+        QTest::newRow("back to the first") << "0:a 1:b 2:a"
+                                           << "2:a 1:b 0:a";
     }
 
     void dropsOnlyARepeatOfTheLastTextWithinTenSeconds() {
@@ -86,8 +89,7 @@ private slots:
         RecordingNavigation navigation;
         for (const QString& step : steps.split(' ')) {
             now_ = kStart.addSecs(step.section(':', 0, 0).toInt());
-            CrashReports::record(QStringLiteral("Backtest error"), step.section(':', 1), {},
-                                 false);
+            CrashReports::record(QStringLiteral("Backtest error"), step.section(':', 1), {}, false);
         }
         QStringList seen;
         for (const CrashReport& report : CrashReports::reports())
@@ -118,8 +120,7 @@ private slots:
         const QJsonArray stored = storedReports(preferences_, 1);
         QCOMPARE(stored.size(), 1);
         // Key order matters to whoever reads the copied text, so compare the raw text.
-        const QString raw =
-            preferences_.stored().value(QStringLiteral("crash_reports")).toString();
+        const QString raw = preferences_.stored().value(QStringLiteral("crash_reports")).toString();
         const QString expected =
             QStringLiteral(R"([{"time":"2024-03-05T14:07:09.120","kind":"Uncaught error",)"
                            R"("error":"line one\nline two","stack":"#0 a\n#1 b","device":"%1",)"
@@ -148,20 +149,19 @@ private slots:
         QCOMPARE(second.where, QStringLiteral("w"));
         QCOMPARE(second.strategy, QStringLiteral("s"));
 
-        QVERIFY_THROWS_EXCEPTION(TypeError, CrashReport::fromJson(json::parse(
-                                                R"({"error":"e","where":3})").asObject()));
+        QVERIFY_THROWS_EXCEPTION(
+            TypeError, CrashReport::fromJson(json::parse(R"({"error":"e","where":3})").asObject()));
     }
 
     void loadsTheStoredListOnlyWhenAllOfItReads_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("loaded");
-        QTest::newRow("two reports")
-            << R"([{"error":"newer"},{"error":"older","strategy":"x"}])"
-            << QStringList{"newer", "older"};
+        QTest::newRow("two reports") << R"([{"error":"newer"},{"error":"older","strategy":"x"}])"
+                                     << QStringList{"newer", "older"};
         QTest::newRow("a bad where spoils the list")
             << R"([{"error":"fine"},{"error":"bad","where":[1]}])" << QStringList{};
-        QTest::newRow("an entry that is not an object") << R"([{"error":"fine"},7])"
-                                                        << QStringList{};
+        QTest::newRow("an entry that is not an object")
+            << R"([{"error":"fine"},7])" << QStringList{};
         QTest::newRow("not a list") << R"({"error":"x"})" << QStringList{};
         QTest::newRow("not JSON") << "[{" << QStringList{};
     }
@@ -188,9 +188,10 @@ private slots:
         report.error = QStringLiteral("Bad thing\nmore");
         report.device = QStringLiteral("dev");
         report.where = QStringLiteral("");
-        QCOMPARE(report.toText(), QStringLiteral("Kestrow error report\nTime: 2024-03-05T14:07:09.120\n"
-                                                 "Kind: Backtest error\nDevice: dev\n\nError:\n"
-                                                 "Bad thing\nmore\n\nStack:\n(none)\n"));
+        QCOMPARE(report.toText(),
+                 QStringLiteral("Kestrow error report\nTime: 2024-03-05T14:07:09.120\n"
+                                "Kind: Backtest error\nDevice: dev\n\nError:\n"
+                                "Bad thing\nmore\n\nStack:\n(none)\n"));
         report.where = QStringLiteral("running");
         report.stack = QStringLiteral("#0 f");
         report.strategy = QStringLiteral("Backtest period: 2020-01-01 to 2021-01-01\n{}");
@@ -296,9 +297,9 @@ private slots:
         qCritical("scene graph failed");
         qCritical("A RenderFlex overflowed by 3 pixels");
         qWarning("only a warning");
-        QCOMPARE(messagesSeenBefore, (QStringList{"scene graph failed",
-                                                  "A RenderFlex overflowed by 3 pixels",
-                                                  "only a warning"}));
+        QCOMPARE(messagesSeenBefore,
+                 (QStringList{"scene graph failed", "A RenderFlex overflowed by 3 pixels",
+                              "only a warning"}));
         QCOMPARE(titles(), QStringList{"scene graph failed"});
         QCOMPARE(CrashReports::reports().first().kind, CrashReports::kToolkitKind);
     }
@@ -308,8 +309,9 @@ private slots:
         QQmlEngine engine;
         CrashReports::watchQmlEngine(engine);
         QQmlComponent component(&engine);
-        component.setData("import QtQml\nQtObject {\n    Component.onCompleted: undefined.call()\n}\n",
-                          QUrl(QStringLiteral("qrc:/qt/qml/Kestrow/Broken.qml")));
+        component.setData(
+            "import QtQml\nQtObject {\n    Component.onCompleted: undefined.call()\n}\n",
+            QUrl(QStringLiteral("qrc:/qt/qml/Kestrow/Broken.qml")));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY(object);
         QCOMPARE(CrashReports::reports().size(), 1);
@@ -343,18 +345,19 @@ private slots:
                                 << "Incorrect API key provided: sk-[redacted].";
         QTest::newRow("bearer") << "Authorization: Bearer eyJhbGciOi.J9.x-y_z"
                                 << "Authorization: Bearer [redacted]";
-        QTest::newRow("query key")
-            << "GET https://h/v1/x?key=AIzaSyA-123&alt=json failed"
-            << "GET https://h/v1/x?key=[redacted]&alt=json failed";
+        QTest::newRow("query key") << "GET https://h/v1/x?key=AIzaSyA-123&alt=json failed"
+                                   << "GET https://h/v1/x?key=[redacted]&alt=json failed";
         QTest::newRow("query token") << "https://h/p?a=1&access_token=abc.def"
                                      << "https://h/p?a=1&access_token=[redacted]";
         QTest::newRow("market-data header") << "APCA-API-SECRET-KEY: s3cr3tValue, status 403"
                                             << "APCA-API-SECRET-KEY: [redacted], status 403";
-        QTest::newRow("json fields") << R"({"apikey":"AK123","apisecret":"xyz","from":"2020"})"
-                                     << R"({"apikey":"[redacted]","apisecret":"[redacted]","from":"2020"})";
+        QTest::newRow("json fields")
+            << R"({"apikey":"AK123","apisecret":"xyz","from":"2020"})"
+            << R"({"apikey":"[redacted]","apisecret":"[redacted]","from":"2020"})";
         QTest::newRow("registered secret") << "failed for PKSECRETVALUE99"
                                            << "failed for [redacted]";
-        QTest::newRow("plain text") << "not enough price history" << "not enough price history";
+        QTest::newRow("plain text") << "not enough price history"
+                                    << "not enough price history";
     }
 
     void redactsKeysTokensAndKeyBearingAddresses() {

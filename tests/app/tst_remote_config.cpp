@@ -39,7 +39,9 @@ private slots:
         QTest::addColumn<bool>("disabled");
         QTest::addColumn<QString>("failure"); // a part of the printed error, or empty
 
-        const auto doc = [](const char* v) { return QByteArray::fromStdString(documentWithValue(v)); };
+        const auto doc = [](const char* v) {
+            return QByteArray::fromStdString(documentWithValue(v));
+        };
         QTest::newRow("text false") << 200 << doc(R"("false")") << true << QString();
         QTest::newRow("boolean false") << 200 << doc("false") << false << QString();
         QTest::newRow("False") << 200 << doc(R"("False")") << false << QString();

@@ -4,8 +4,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 using namespace kestrow;
@@ -22,8 +22,8 @@ private slots:
         QTest::newRow("large screen") << std::optional(QRect(0, 0, 2560, 1415)) << QSize(1400, 900);
         QTest::newRow("1440 × 875") << std::optional(QRect(0, 25, 1440, 875)) << QSize(1400, 845);
         QTest::newRow("1280 × 775") << std::optional(QRect(0, 0, 1280, 775)) << QSize(1280, 745);
-        QTest::newRow("height only capped") << std::optional(QRect(0, 0, 1000, 2000))
-                                            << QSize(1000, 900);
+        QTest::newRow("height only capped")
+            << std::optional(QRect(0, 0, 1000, 2000)) << QSize(1000, 900);
         QTest::newRow("no screen") << std::optional<QRect>() << QSize(1400, 870);
     }
 

@@ -59,11 +59,15 @@ private slots:
         PluginRegistrar registrar(ChannelRegistry::instance(), QStringLiteral("Preferences"));
         PreferencesPlugin::registerWith(registrar, file);
 
-        const QJsonObject values{{"flag", true},          {"count", 3},
-                                 {"ratio", 0.25},         {"name", "true"},
-                                 {"list", QJsonArray{1, "a"}}, {"json", R"([{"a":1}])"}};
+        const QJsonObject values{{"flag", true},
+                                 {"count", 3},
+                                 {"ratio", 0.25},
+                                 {"name", "true"},
+                                 {"list", QJsonArray{1, "a"}},
+                                 {"json", R"([{"a":1}])"}};
         for (auto it = values.begin(); it != values.end(); ++it)
-            QVERIFY(call(kPreferencesChannel, "set", args({{"key", it.key()}, {"value", *it}})).ok());
+            QVERIFY(
+                call(kPreferencesChannel, "set", args({{"key", it.key()}, {"value", *it}})).ok());
         QVERIFY(call(kPreferencesChannel, "remove", args({{"key", "count"}})).ok());
 
         // A new plug-in over the same file reads what the first one wrote.
@@ -83,12 +87,18 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QJsonObject>("arguments");
         QTest::addColumn<QString>("code");
-        QTest::newRow("no such channel") << "kestrow/nothing" << "get" << QJsonObject() << "channel-not-found";
-        QTest::newRow("preferences method") << kPreferencesChannel << "fly" << QJsonObject() << "not-implemented";
-        QTest::newRow("preference without key") << kPreferencesChannel << "set" << args({{"value", 1}}) << "bad-arguments";
-        QTest::newRow("secret without key") << kSecureStorageChannel << "read" << QJsonObject() << "bad-arguments";
-        QTest::newRow("launcher method") << kUrlLauncherChannel << "close" << QJsonObject() << "not-implemented";
-        QTest::newRow("not an address") << kUrlLauncherChannel << "launch" << args({{"url", "::"}}) << "bad-arguments";
+        QTest::newRow("no such channel") << "kestrow/nothing"
+                                         << "get" << QJsonObject() << "channel-not-found";
+        QTest::newRow("preferences method")
+            << kPreferencesChannel << "fly" << QJsonObject() << "not-implemented";
+        QTest::newRow("preference without key")
+            << kPreferencesChannel << "set" << args({{"value", 1}}) << "bad-arguments";
+        QTest::newRow("secret without key")
+            << kSecureStorageChannel << "read" << QJsonObject() << "bad-arguments";
+        QTest::newRow("launcher method")
+            << kUrlLauncherChannel << "close" << QJsonObject() << "not-implemented";
+        QTest::newRow("not an address")
+            << kUrlLauncherChannel << "launch" << args({{"url", "::"}}) << "bad-arguments";
     }
 
     void channelsRefuseWhatTheyDoNotKnow() {

@@ -72,7 +72,8 @@ private slots:
         const QDir support(support_->path());
         QVERIFY(write(support.filePath("strat_files/a.json"), "edited by hand"));
         QVERIFY(write(support.filePath("my_strat_files/Mine.json"), "my own"));
-        QVERIFY(write(support.filePath("alpaca_data/data_SPY_2020-01-01_2020-12-31_v2.json"), "[]"));
+        QVERIFY(
+            write(support.filePath("alpaca_data/data_SPY_2020-01-01_2020-12-31_v2.json"), "[]"));
 
         prepareMobileStorage(bundle_->path(), support_->path());
         QCOMPARE(read(support.filePath("strat_files/a.json")),
