@@ -65,6 +65,9 @@ private slots:
                  QStringLiteral("This build is disabled. Please update your app to the latest "
                                 "version. visit https://www.example.com"));
         QCOMPARE(view.title(), QString());
+        // The window manager was never asked to show the window (the host shows it itself).
+        QTest::qWait(50);
+        QVERIFY(!view.isVisible());
         QVERIFY(!NavigationService::instance().providers().anyCreated());
         QVERIFY(!NavigationService::instance().hasContext());
         // The support folder was still prepared: storage comes before the remote check.
