@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -250,15 +251,24 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
     for (std::size_t s = 0; s < symbolCount; ++s) {
         const std::vector<Bar>* given = bars.find(symbols_[s]);
         if (!given) continue;
+        kept_[s].reserve(given->size());
         for (const Bar& bar : *given)
             if (from <= bar.date && bar.date <= to) kept_[s].push_back(bar);
     }
 
-    std::vector<std::string_view> dates;
-    for (const auto& list : kept_)
-        for (const Bar& bar : list) dates.emplace_back(bar.date);
-    std::sort(dates.begin(), dates.end());
-    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    // The sorted distinct dates of all symbols. Each symbol's bars normally come oldest first,
+    // so merging list by list is linear where one sort of every date would dominate the run.
+    std::vector<std::string_view> dates, own, merged;
+    for (const auto& list : kept_) {
+        own.clear();
+        for (const Bar& bar : list) own.emplace_back(bar.date);
+        if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        merged.clear();
+        std::set_union(dates.begin(), dates.end(), own.begin(), own.end(),
+                       std::back_inserter(merged));
+        dates.swap(merged);
+    }
     timeline_.assign(dates.begin(), dates.end());
     const std::size_t days = timeline_.size();
 
