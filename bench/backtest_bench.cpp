@@ -27,7 +27,11 @@ Case makeCase(std::size_t symbolCount, std::size_t days, bool trendSwitch) {
     all.emplace_back("SPY");
     const std::vector<std::string> dates = bench::weekdays(days);
     return {trendSwitch ? bench::trendSwitchTree(symbols) : bench::filterAndInverseVolTree(symbols),
-            bench::randomWalks(all, dates), dates.front(), dates.back(), all.size(), days};
+            bench::randomWalks(all, dates),
+            dates.front(),
+            dates.back(),
+            all.size(),
+            days};
 }
 
 // 10 assets, 5 years: the filter / inverse-volatility tree in same-close mode.
@@ -79,12 +83,24 @@ void wholeRun(benchmark::State& state, const Case& c) {
     label(state, c);
 }
 
-void BM_Peer10x5y_Prepare(benchmark::State& s) { prepare(s, peerCase()); }
-void BM_Peer10x5y_DayLoop(benchmark::State& s) { dayLoop(s, peerCase()); }
-void BM_Peer10x5y_WholeRun(benchmark::State& s) { wholeRun(s, peerCase()); }
-void BM_Trend10y_Prepare(benchmark::State& s) { prepare(s, scalingCase(s.range(0))); }
-void BM_Trend10y_DayLoop(benchmark::State& s) { dayLoop(s, scalingCase(s.range(0))); }
-void BM_Trend10y_WholeRun(benchmark::State& s) { wholeRun(s, scalingCase(s.range(0))); }
+void BM_Peer10x5y_Prepare(benchmark::State& s) {
+    prepare(s, peerCase());
+}
+void BM_Peer10x5y_DayLoop(benchmark::State& s) {
+    dayLoop(s, peerCase());
+}
+void BM_Peer10x5y_WholeRun(benchmark::State& s) {
+    wholeRun(s, peerCase());
+}
+void BM_Trend10y_Prepare(benchmark::State& s) {
+    prepare(s, scalingCase(s.range(0)));
+}
+void BM_Trend10y_DayLoop(benchmark::State& s) {
+    dayLoop(s, scalingCase(s.range(0)));
+}
+void BM_Trend10y_WholeRun(benchmark::State& s) {
+    wholeRun(s, scalingCase(s.range(0)));
+}
 
 } // namespace
 

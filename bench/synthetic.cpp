@@ -86,15 +86,14 @@ json::Object filterAndInverseVolTree(const std::vector<std::string>& symbols) {
 }
 
 json::Object trendSwitchTree(const std::vector<std::string>& symbols) {
-    return json::parse(
-               R"({"step":"root","name":"bench","children":[{"step":"if","children":[)"
-               R"({"step":"if-child","is-else-condition?":false,"rhs-fixed-value?":false,)"
-               R"("lhs-fn":"current-price","lhs-val":"SPY","lhs-window-days":"0",)"
-               R"("comparator":"gt","rhs-fn":"moving-average-price","rhs-val":"SPY",)"
-               R"("rhs-window-days":"200","children":[)" +
-               topByReturn(symbols, 10) +
-               R"(]},{"step":"if-child","is-else-condition?":true,"children":[)" +
-               inverseVol(symbols) + "]}]}]}")
+    return json::parse(R"({"step":"root","name":"bench","children":[{"step":"if","children":[)"
+                       R"({"step":"if-child","is-else-condition?":false,"rhs-fixed-value?":false,)"
+                       R"("lhs-fn":"current-price","lhs-val":"SPY","lhs-window-days":"0",)"
+                       R"("comparator":"gt","rhs-fn":"moving-average-price","rhs-val":"SPY",)"
+                       R"("rhs-window-days":"200","children":[)" +
+                       topByReturn(symbols, 10) +
+                       R"(]},{"step":"if-child","is-else-condition?":true,"children":[)" +
+                       inverseVol(symbols) + "]}]}]}")
         .asObject();
 }
 

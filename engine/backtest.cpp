@@ -49,12 +49,15 @@ bool rankedAbove(double a, double b) {
 }
 
 // Results leave the worker as JSON, which has no NaN or infinity.
-Value numberOrNull(double x) { return std::isfinite(x) ? Value(x) : Value(nullptr); }
+Value numberOrNull(double x) {
+    return std::isfinite(x) ? Value(x) : Value(nullptr);
+}
 
 Array numberList(const std::vector<double>& values) {
     Array out;
     out.items().reserve(values.size());
-    for (double v : values) out.push_back(v);
+    for (double v : values)
+        out.push_back(v);
     return out;
 }
 
@@ -70,7 +73,9 @@ void refuseInitialCash(double cash) {
 
 // ---- statistics ----
 
-double _round2(double x) { return std::round(x * 100.0) / 100.0; }
+double _round2(double x) {
+    return std::round(x * 100.0) / 100.0;
+}
 
 std::optional<double> _sharpe(const std::vector<std::string>& dates,
                               const std::vector<double>& values, double initial) {
@@ -84,11 +89,13 @@ std::optional<double> _sharpe(const std::vector<std::string>& dates,
         prev = values[i];
     }
     double sum = 0.0;
-    for (double x : yearly) sum += x;
+    for (double x : yearly)
+        sum += x;
     const double count = static_cast<double>(yearly.size());
     const double mean = sum / count;
     double squares = 0.0;
-    for (double x : yearly) squares += (x - mean) * (x - mean);
+    for (double x : yearly)
+        squares += (x - mean) * (x - mean);
     const double deviation = std::sqrt(squares / count);
     if (std::isnan(deviation) || deviation < 1e-12) return std::nullopt;
     return mean / deviation;
@@ -197,13 +204,20 @@ BacktestRun::Node& BacktestRun::nodeFor(const Object& block) {
     node->block = block;
     const std::string step = json::textOf(block, "step");
     using R = Node::Rule;
-    if (step == "root") node->rule = R::Root;
-    else if (step == "group" || step == "wt-cash-equal" || step == "if-child") node->rule = R::Even;
-    else if (step == "wt-cash-specified") node->rule = R::Specified;
-    else if (step == "wt-inverse-vol") node->rule = R::InverseVol;
-    else if (step == "if") node->rule = R::If;
-    else if (step == "filter") node->rule = R::Filter;
-    else if (step == "asset") node->rule = R::Asset;
+    if (step == "root")
+        node->rule = R::Root;
+    else if (step == "group" || step == "wt-cash-equal" || step == "if-child")
+        node->rule = R::Even;
+    else if (step == "wt-cash-specified")
+        node->rule = R::Specified;
+    else if (step == "wt-inverse-vol")
+        node->rule = R::InverseVol;
+    else if (step == "if")
+        node->rule = R::If;
+    else if (step == "filter")
+        node->rule = R::Filter;
+    else if (step == "asset")
+        node->rule = R::Asset;
     Node& ref = *node;
     nodes_.emplace(block.identity(), std::move(node));
     return ref;
@@ -219,7 +233,8 @@ BacktestRun::Node& BacktestRun::child(Node& node, std::size_t i) {
 // ---- the run ----
 
 void BacktestRun::Targets::reset() {
-    for (const auto& [id, weight] : order) position[static_cast<std::size_t>(id)] = -1;
+    for (const auto& [id, weight] : order)
+        position[static_cast<std::size_t>(id)] = -1;
     order.clear();
 }
 
@@ -244,7 +259,8 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
     FunctionsAndComparisons found = findFunctionsAndComparisons(tree_);
     functions_ = std::move(found.functions);
     comparisons_ = std::move(found.comparisons);
-    for (const std::string& symbol : symbols_) nameId(symbol);
+    for (const std::string& symbol : symbols_)
+        nameId(symbol);
     const std::size_t symbolCount = symbols_.size();
 
     kept_.resize(symbolCount);
@@ -261,7 +277,8 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
     std::vector<std::string_view> dates, own, merged;
     for (const auto& list : kept_) {
         own.clear();
-        for (const Bar& bar : list) own.emplace_back(bar.date);
+        for (const Bar& bar : list)
+            own.emplace_back(bar.date);
         if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
         own.erase(std::unique(own.begin(), own.end()), own.end());
         merged.clear();
@@ -291,11 +308,13 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
         const auto s = static_cast<std::size_t>(symbol->second);
         Series closes;
         closes.reserve(kept_[s].size());
-        for (const Bar& bar : kept_[s]) closes.push_back(bar.close);
+        for (const Bar& bar : kept_[s])
+            closes.push_back(bar.close);
         const Series values = computeIndicator(ref.fn(), ref.window(), closes);
         Series series(days, std::numeric_limits<double>::quiet_NaN());
         for (std::size_t d = 0; d < days; ++d)
-            if (barIndex_[s][d] >= 0) series[d] = values.at(static_cast<std::size_t>(barIndex_[s][d]));
+            if (barIndex_[s][d] >= 0)
+                series[d] = values.at(static_cast<std::size_t>(barIndex_[s][d]));
         if (seriesIndex_.emplace(ref, series_.size()).second) series_.push_back(std::move(series));
     }
 
@@ -315,8 +334,10 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
     bool found_start = false;
     for (std::size_t d = 0; d < days && !found_start; ++d) {
         bool ready = true;
-        for (std::size_t s = 0; s < symbolCount && ready; ++s) ready = barIndex_[s][d] >= 0;
-        for (std::size_t f = 0; f < series_.size() && ready; ++f) ready = !std::isnan(series_[f][d]);
+        for (std::size_t s = 0; s < symbolCount && ready; ++s)
+            ready = barIndex_[s][d] >= 0;
+        for (std::size_t f = 0; f < series_.size() && ready; ++f)
+            ready = !std::isnan(series_[f][d]);
         if (ready) {
             start_ = d;
             found_start = true;
@@ -331,7 +352,8 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
     values_.reserve(simulated);
     stackCash_.reserve(simulated);
     stackTotal_.reserve(simulated);
-    for (auto& list : stackSymbols_) list.reserve(simulated);
+    for (auto& list : stackSymbols_)
+        list.reserve(simulated);
 }
 
 BacktestRun::~BacktestRun() = default;
@@ -416,7 +438,8 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
         const std::size_t n = node.children().size();
         // The top block always splits the whole portfolio, whatever it is handed.
         const double each = (node.rule == R::Root ? 1.0 : weight) / static_cast<double>(n);
-        for (std::size_t i = 0; i < n; ++i) walkNode(child(node, i), each, day, targets);
+        for (std::size_t i = 0; i < n; ++i)
+            walkNode(child(node, i), each, day, targets);
         return;
     }
     case R::Specified: {
@@ -428,7 +451,8 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
                 const Value share = kid.block.get("weight");
                 if (!share.isObject())
                     throw TypeError("a block under specified weights has no \"weight\" map");
-                node.fractions[i] = numbers::parseDouble(json::textOf(share.asObject(), "num")) / 100.0;
+                node.fractions[i] =
+                    numbers::parseDouble(json::textOf(share.asObject(), "num")) / 100.0;
             }
             walkNode(kid, *node.fractions[i] * weight, day, targets);
         }
@@ -442,9 +466,9 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
         for (std::size_t i = 0; i < n; ++i) {
             if (!node.kidSeries[i]) {
                 const Node& kid = child(node, i);
-                node.kidSeries[i] = &requireSeries(FnRef(json::textOf(kid.block, "ticker"),
-                                                         "wt_inverse_vol",
-                                                         node.block.get("window-days")));
+                node.kidSeries[i] =
+                    &requireSeries(FnRef(json::textOf(kid.block, "ticker"), "wt_inverse_vol",
+                                         node.block.get("window-days")));
             }
             node.values[i] = (*node.kidSeries[i])[day];
             total += node.values[i];
@@ -461,7 +485,8 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
         if (n < 2) throw StateError("an if block has no ELSE branch");
         return walkNode(child(node, 1), weight, day, targets);
     }
-    case R::Filter: return walkFilter(node, weight, day, targets);
+    case R::Filter:
+        return walkFilter(node, weight, day, targets);
     case R::Asset: {
         if (!node.assetIds) {
             std::vector<int> ids;
@@ -469,24 +494,28 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
             if (ticker.starts_with("[")) {
                 const Value list = json::parse(ticker);
                 if (!list.isArray()) throw TypeError("an asset's ticker list is not a JSON list");
-                for (const Value& item : list.asArray()) ids.push_back(nameId(upperAscii(json::textOf(item))));
+                for (const Value& item : list.asArray())
+                    ids.push_back(nameId(upperAscii(json::textOf(item))));
             } else {
                 ids.push_back(nameId(upperAscii(ticker)));
             }
             node.assetIds = std::move(ids);
         }
         const double each = weight / static_cast<double>(node.assetIds->size());
-        for (int id : *node.assetIds) targets.credit(id, each);
+        for (int id : *node.assetIds)
+            targets.credit(id, each);
         return;
     }
-    case R::Unknown: unknownStep(node);
+    case R::Unknown:
+        unknownStep(node);
     }
 }
 
 void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets& targets) {
     const std::size_t n = node.children().size();
     node.order.resize(n);
-    for (std::size_t i = 0; i < n; ++i) node.order[i] = i;
+    for (std::size_t i = 0; i < n; ++i)
+        node.order[i] = i;
 
     if (node.block.get("sort-by?").isTrue()) {
         if (!node.sortWindowChecked) {
@@ -520,8 +549,10 @@ void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets
             node.selectN = wanted;
         }
         const std::size_t kept = std::min(n, static_cast<std::size_t>(*node.selectN));
-        if (json::textOf(node.block, "select-fn") == "bottom") first = n - kept;
-        else last = kept;
+        if (json::textOf(node.block, "select-fn") == "bottom")
+            first = n - kept;
+        else
+            last = kept;
     }
     const double each = weight / static_cast<double>(last - first);
     for (std::size_t i = first; i < last; ++i)
@@ -532,13 +563,15 @@ BacktestRun::Weights BacktestRun::walk(const Object& block, double weight, std::
     Targets targets;
     walkNode(nodeFor(block), weight, day, targets);
     Weights out;
-    for (const auto& [id, w] : targets.order) out.emplace_back(names_[static_cast<std::size_t>(id)], w);
+    for (const auto& [id, w] : targets.order)
+        out.emplace_back(names_[static_cast<std::size_t>(id)], w);
     return out;
 }
 
 BacktestRun::Weights BacktestRun::latestTargets() const {
     Weights out;
-    for (const auto& [id, w] : latest_) out.emplace_back(names_[static_cast<std::size_t>(id)], w);
+    for (const auto& [id, w] : latest_)
+        out.emplace_back(names_[static_cast<std::size_t>(id)], w);
     return out;
 }
 
@@ -561,7 +594,8 @@ BacktestRun::Orders BacktestRun::decideInto(std::size_t day, double value, Targe
             change = -holdings_[s];
         } else {
             const double c = close(s, day);
-            change = wholeShares((w * value - static_cast<double>(holdings_[s]) * c) / c, symbols_[s]);
+            change =
+                wholeShares((w * value - static_cast<double>(holdings_[s]) * c) / c, symbols_[s]);
         }
         if (change != 0) orders.push_back({s, change});
     }
@@ -574,7 +608,8 @@ void BacktestRun::fill(const Orders& orders, std::size_t day, Price price) {
         for (const Order& order : orders) {
             if ((order.shares > 0) != buying) continue;
             if (!hasBarOn(order.symbol, day)) continue;
-            const double p = price == Price::Open ? open(order.symbol, day) : close(order.symbol, day);
+            const double p =
+                price == Price::Open ? open(order.symbol, day) : close(order.symbol, day);
             const double f = buying ? (1 + rate) * p : (1 - rate) * p;
             std::int64_t q = order.shares;
             if (buying) {
@@ -582,7 +617,8 @@ void BacktestRun::fill(const Orders& orders, std::size_t day, Price price) {
                 if (std::isnan(affordable) || std::isinf(affordable))
                     throw StateError("cannot buy " + symbols_[order.symbol] + " at a price of " +
                                      json::formatDouble(f));
-                if (affordable < static_cast<double>(q)) q = wholeShares(affordable, symbols_[order.symbol]);
+                if (affordable < static_cast<double>(q))
+                    q = wholeShares(affordable, symbols_[order.symbol]);
                 if (q == 0) continue;
             }
             holdings_[order.symbol] += q;
@@ -604,6 +640,8 @@ void BacktestRun::record(std::size_t day, double value) {
 }
 
 void BacktestRun::simulate() {
+    // The records would hold two runs' days.
+    if (!simulatedDays_.empty()) throw StateError("a back-test run is simulated only once");
     Orders pending;
     for (std::size_t d = start_; d < timeline_.size(); ++d) {
         if (atClose_) {
@@ -622,7 +660,8 @@ void BacktestRun::simulate() {
                                   comparison.rhs ? seriesFor(*comparison.rhs) : nullptr};
         std::vector<double> holds;
         holds.reserve(simulatedDays_.size());
-        for (std::size_t d : simulatedDays_) holds.push_back(comparisonValue(condition, d));
+        for (std::size_t d : simulatedDays_)
+            holds.push_back(comparisonValue(condition, d));
         const std::string key = comparison.key();
         if (comparison.showAnalysis) showAnalysis_.set(key, numberList(holds));
         showAnalysis_.set(comparison.lhs.ticker() + key, numberList(holds));
@@ -632,30 +671,36 @@ void BacktestRun::simulate() {
 // ---- the result map ----
 
 json::Object BacktestRun::result() const {
+    if (simulatedDays_.empty())
+        throw StateError("a back-test run has no result before it is simulated");
     const std::size_t days = timeline_.size();
     const std::size_t last = days - 1;
     const double finalValue = values_.back();
 
     std::vector<std::string> dates;
     dates.reserve(simulatedDays_.size());
-    for (std::size_t d : simulatedDays_) dates.push_back(timeline_[d]);
+    for (std::size_t d : simulatedDays_)
+        dates.push_back(timeline_[d]);
     const auto dateList = [&] {
         Array out;
         out.items().reserve(dates.size());
-        for (const std::string& date : dates) out.push_back(date);
+        for (const std::string& date : dates)
+            out.push_back(date);
         return out;
     };
     const auto closes = [&](std::size_t s) {
         Array out;
         out.items().reserve(simulatedDays_.size());
-        for (std::size_t d : simulatedDays_) out.push_back(close(s, d));
+        for (std::size_t d : simulatedDays_)
+            out.push_back(close(s, d));
         return out;
     };
 
     Object stack;
     stack.set("cash", numberList(stackCash_));
     stack.set("total_value", numberList(stackTotal_));
-    for (std::size_t s = 0; s < symbols_.size(); ++s) stack.set(symbols_[s], numberList(stackSymbols_[s]));
+    for (std::size_t s = 0; s < symbols_.size(); ++s)
+        stack.set(symbols_[s], numberList(stackSymbols_[s]));
 
     Object targets;
     for (const auto& [id, w] : latest_)
@@ -703,7 +748,8 @@ json::Object BacktestRun::result() const {
     feeds.set("final_holdings", Object());
 
     Object benchmarks;
-    for (std::size_t s = 0; s < symbols_.size(); ++s) benchmarks.set(symbols_[s], closes(s));
+    for (std::size_t s = 0; s < symbols_.size(); ++s)
+        benchmarks.set(symbols_[s], closes(s));
 
     Object result;
     result.set("message", "Backtest finished");

@@ -14,7 +14,9 @@ using json::Object;
 
 namespace {
 
-Object obj(const std::string& text) { return json::parse(text).asObject(); }
+Object obj(const std::string& text) {
+    return json::parse(text).asObject();
+}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -74,8 +76,8 @@ TEST_F(BacktestRequest, EndToEndThroughTheMarketDataService) {
     const json::Value req =
         request(R"(,"initial_cash":"30000","trade_at":"close","slippage_bps":0)", tree);
 
-    const std::string golden =
-        readFile(std::filesystem::path(KESTROW_SOURCE_DIR) / "tests/fixtures/backtest/end_to_end_result.json");
+    const std::string golden = readFile(std::filesystem::path(KESTROW_SOURCE_DIR) /
+                                        "tests/fixtures/backtest/end_to_end_result.json");
     const std::string got = json::encode(handleBacktestRequest(req, options));
     EXPECT_EQ(got + "\n", golden);
 
@@ -128,8 +130,9 @@ TEST_F(BacktestRequest, RefusedBeforeAnyDownload) {
     };
     EXPECT_EQ(message(request(R"(,"initial_cash":"0")", obj(kOneAsset))), kInitialCashMessage);
     EXPECT_EQ(message(request(R"(,"initial_cash":-100)", obj(kOneAsset))), kInitialCashMessage);
-    EXPECT_EQ(message(request("", obj(R"({"step":"root","children":[{"step":"asset","ticker":""}]})"))),
-              "the strategy has a condition with no ticker selected");
+    EXPECT_EQ(
+        message(request("", obj(R"({"step":"root","children":[{"step":"asset","ticker":""}]})"))),
+        "the strategy has a condition with no ticker selected");
 
     Object noParams;
     noParams.set("params", "from=2021-03-01");
@@ -150,7 +153,8 @@ TEST_F(BacktestRequest, CashThatIsNoNumberFailsAfterTheBarsAreLoaded) {
         EXPECT_EQ(e.source(), "abc");
     }
     EXPECT_EQ(market.requests().size(), 2u);
-    EXPECT_TRUE(std::filesystem::exists(cachePath("AAA", "2021-03-01", "2021-03-03", options.cacheFolder)));
+    EXPECT_TRUE(
+        std::filesystem::exists(cachePath("AAA", "2021-03-01", "2021-03-03", options.cacheFolder)));
 }
 
 } // namespace

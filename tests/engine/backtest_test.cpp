@@ -14,7 +14,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-Object obj(const std::string& text) { return json::parse(text).asObject(); }
+Object obj(const std::string& text) {
+    return json::parse(text).asObject();
+}
 
 Object childAt(const Object& node, std::size_t i) {
     return node.get("children").asArray()[i].asObject();
@@ -26,7 +28,8 @@ const std::vector<std::string> kDays = {"2021-01-04", "2021-01-05", "2021-01-06"
 std::vector<Bar> bars(const std::vector<double>& closes, std::vector<double> opens = {}) {
     if (opens.empty()) opens = closes;
     std::vector<Bar> out;
-    for (std::size_t i = 0; i < closes.size(); ++i) out.push_back({kDays[i], opens[i], closes[i]});
+    for (std::size_t i = 0; i < closes.size(); ++i)
+        out.push_back({kDays[i], opens[i], closes[i]});
     return out;
 }
 
@@ -54,7 +57,8 @@ void expectWeights(const BacktestRun::Weights& got, const BacktestRun::Weights& 
 
 std::vector<double> doubles(const json::Value& list) {
     std::vector<double> out;
-    for (const auto& v : list.asArray()) out.push_back(v.asDouble());
+    for (const auto& v : list.asArray())
+        out.push_back(v.asDouble());
     return out;
 }
 
@@ -97,10 +101,12 @@ struct WalkCase {
 };
 
 TEST(BacktestWalk, WeightsOfEachBlockKind) {
-    const std::string sort = R"("sort-by?":true,"sort-by-fn":"cumulative-return","sort-by-window-days":"1")";
+    const std::string sort =
+        R"("sort-by?":true,"sort-by-fn":"cumulative-return","sort-by-window-days":"1")";
     const std::vector<WalkCase> cases = {
         {"root below the top ignores its weight",
-         rootOf(asset("A") + "," + asset("B")), {{"A", 0.5}, {"B", 0.5}}},
+         rootOf(asset("A") + "," + asset("B")),
+         {{"A", 0.5}, {"B", 0.5}}},
         {"group with an empty group keeps a quarter in cash",
          R"({"step":"group","children":[)" + asset("A") + "," + asset("B") + "," + asset("D") +
              R"(,{"step":"group","children":[]}]})",
@@ -111,27 +117,32 @@ TEST(BacktestWalk, WeightsOfEachBlockKind) {
             {"step":"asset","ticker":"B","weight":{"num":50,"den":100}},
             {"step":"asset","ticker":"D","weight":{"num":" 25 ","den":100}}]})",
          {{"A", 0.3}, {"B", 0.25}, {"D", 0.125}}},
-        {"inverse volatility", R"({"step":"wt-inverse-vol","window-days":"2","children":[)" +
-                                   asset("X") + "," + asset("Y") + "]}",
+        {"inverse volatility",
+         R"({"step":"wt-inverse-vol","window-days":"2","children":[)" + asset("X") + "," +
+             asset("Y") + "]}",
          {{"X", 0.125}, {"Y", 0.375}}},
         {"if that holds takes THEN", ifOn("A", asset("B"), asset("D")), {{"B", 0.5}}},
         {"if on a NaN value takes ELSE", ifOn("C", asset("B"), asset("D")), {{"D", 0.5}}},
         {"if never visits a third child",
-         ifOn("C", asset("B"), asset("D"), R"(,{"step":"bogus"})"), {{"D", 0.5}}},
+         ifOn("C", asset("B"), asset("D"), R"(,{"step":"bogus"})"),
+         {{"D", 0.5}}},
         {"sorted filter keeps NaN first, ties in tree order",
          filterOf(sort + R"(,"select?":true,"select-fn":"top","select-n":"2")"),
          {{"C", 0.25}, {"B", 0.25}}},
-        {"sorted filter bottom", filterOf(sort + R"(,"select?":true,"select-fn":"bottom","select-n":"2")"),
+        {"sorted filter bottom",
+         filterOf(sort + R"(,"select?":true,"select-fn":"bottom","select-n":"2")"),
          {{"A", 0.25}, {"D", 0.25}}},
         {"select-n above the count keeps all",
          R"({"step":"filter","select?":true,"select-fn":"top","select-n":"10","children":[)" +
              asset("A") + "," + asset("B") + "," + asset("D") + "]}",
          {{"A", 0.5 / 3}, {"B", 0.5 / 3}, {"D", 0.5 / 3}}},
         {"select-n 0 keeps none", filterOf(sort + R"(,"select?":true,"select-n":"0")"), {}},
-        {"unselected sorted filter keeps all in sorted order", filterOf(sort),
+        {"unselected sorted filter keeps all in sorted order",
+         filterOf(sort),
          {{"C", 0.1}, {"B", 0.1}, {"E", 0.1}, {"A", 0.1}, {"D", 0.1}}},
         {"unsorted bottom keeps the last in tree order",
-         filterOf(R"("select?":true,"select-fn":"bottom","select-n":"2")"), {{"D", 0.25}, {"E", 0.25}}},
+         filterOf(R"("select?":true,"select-fn":"bottom","select-n":"2")"),
+         {{"D", 0.25}, {"E", 0.25}}},
         {"ticker list in lower case adds to another branch",
          R"({"step":"group","children":[{"step":"asset","ticker":"[\"a\",\"b\"]"},
             {"step":"wt-cash-specified","children":[
@@ -199,12 +210,15 @@ TEST(BacktestWalk, FaultyBlocksEndTheRun) {
         {R"({"step":"if","children":[{"step":"if-child","lhs-fn":"current-price","lhs-val":"A",
             "children":[]},{"step":"if-child","children":[]}]})",
          "backtest", "an if condition is incomplete"},
-        {specified(R"({"step":"asset","ticker":"A","weight":{"num":"abc"}})"), "format", "Invalid double"},
-        {specified(R"({"step":"asset","ticker":"A","weight":{"den":100}})"), "format", "Invalid double"},
+        {specified(R"({"step":"asset","ticker":"A","weight":{"num":"abc"}})"), "format",
+         "Invalid double"},
+        {specified(R"({"step":"asset","ticker":"A","weight":{"den":100}})"), "format",
+         "Invalid double"},
         {specified(asset("A")), "type", ""},
         {filterOf(R"("select?":true,"select-n":"2.0")"), "format", ""},
         {filterOf(R"("select?":true,"select-n":"-1")"), "state", ""},
-        {R"({"step":"filter","sort-by?":true,"sort-by-fn":"current-price","children":[]})", "type", ""},
+        {R"({"step":"filter","sort-by?":true,"sort-by-fn":"current-price","children":[]})", "type",
+         ""},
         {R"({"step":"wt-inverse-vol","window-days":"2","children":[{"step":"group","children":[]}]})",
          "state", ""},
         {R"({"step":"filter","sort-by?":true,"sort-by-fn":"current-price","sort-by-window-days":"1",
@@ -246,12 +260,13 @@ TEST(BacktestOrders, DecideMovesHoldingsTowardTheTargets) {
         std::int64_t order; // 0: no order
     };
     const std::vector<Row> rows = {
-        {"A", 20, 30},  // 0.25 of 20000 at 100 less 20 held
-        {"B", 13, -3},  // (0.05 × 20000 − 13 × 110) / 110 = −3.9…, toward zero
-        {"C", 7, -7},   // a weight of 0 sells everything
-        {"SPY", 0, 0},  // no target and nothing held: no order
+        {"A", 20, 30}, // 0.25 of 20000 at 100 less 20 held
+        {"B", 13, -3}, // (0.05 × 20000 − 13 × 110) / 110 = −3.9…, toward zero
+        {"C", 7, -7},  // a weight of 0 sells everything
+        {"SPY", 0, 0}, // no target and nothing held: no order
     };
-    for (const Row& r : rows) run.setHolding(indexOf(run, r.symbol), r.holding);
+    for (const Row& r : rows)
+        run.setHolding(indexOf(run, r.symbol), r.holding);
     const BacktestRun::Orders orders = run.decide(1, 20000);
     BacktestRun::Orders want;
     for (const Row& r : rows)
@@ -292,25 +307,53 @@ TEST(BacktestOrders, FillTable) {
     b.set("SPY", bars({10, 10}));
     const Object tree = obj(rootOf(asset("A") + "," + asset("B") + "," + asset("C")));
     const std::vector<FillCase> cases = {
-        {"1 bp buy is cut to what the cash pays", 1, 1000, {}, {{"A", 10}}, {{"A", 9}}, 99.91, 0.09},
+        {"1 bp buy is cut to what the cash pays",
+         1,
+         1000,
+         {},
+         {{"A", 10}},
+         {{"A", 9}},
+         99.91,
+         0.09},
         {"1 bp sell", 1, 0, {{"A", 5}}, {{"A", -5}}, {{"A", 0}}, 499.95, 0.05},
-        {"sells pay for buys in the same call", 0, 0, {{"A", 3}}, {{"B", 3}, {"A", -3}},
-         {{"A", 0}, {"B", 3}}, 0, 0},
-        {"short cash serves the earlier symbol first", 0, 250, {}, {{"A", 2}, {"B", 2}},
-         {{"A", 2}, {"B", 0}}, 50, 0},
-        {"no bar that day drops the order", 0, 1000, {{"C", 1}}, {{"C", -1}, {"A", 1}},
-         {{"A", 1}, {"C", 1}}, 900, 0},
+        {"sells pay for buys in the same call",
+         0,
+         0,
+         {{"A", 3}},
+         {{"B", 3}, {"A", -3}},
+         {{"A", 0}, {"B", 3}},
+         0,
+         0},
+        {"short cash serves the earlier symbol first",
+         0,
+         250,
+         {},
+         {{"A", 2}, {"B", 2}},
+         {{"A", 2}, {"B", 0}},
+         50,
+         0},
+        {"no bar that day drops the order",
+         0,
+         1000,
+         {{"C", 1}},
+         {{"C", -1}, {"A", 1}},
+         {{"A", 1}, {"C", 1}},
+         900,
+         0},
         {"0 bp trades at the bar price", 0, 1000, {}, {{"A", 4}}, {{"A", 4}}, 600, 0},
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
         BacktestRun run(tree, b, kDays[0], kDays[1], true, 10000, c.bps);
         run.setCash(c.cash);
-        for (const auto& [s, q] : c.holdings) run.setHolding(indexOf(run, s), q);
+        for (const auto& [s, q] : c.holdings)
+            run.setHolding(indexOf(run, s), q);
         BacktestRun::Orders orders;
-        for (const auto& [s, q] : c.orders) orders.push_back({indexOf(run, s), q});
+        for (const auto& [s, q] : c.orders)
+            orders.push_back({indexOf(run, s), q});
         run.fill(orders, 1, BacktestRun::Price::Close);
-        for (const auto& [s, q] : c.after) EXPECT_EQ(run.holding(indexOf(run, s)), q) << s;
+        for (const auto& [s, q] : c.after)
+            EXPECT_EQ(run.holding(indexOf(run, s)), q) << s;
         EXPECT_NEAR(run.cash(), c.cashAfter, 1e-9);
         EXPECT_NEAR(run.slippagePaid(), c.slippage, 1e-12);
     }
@@ -337,7 +380,8 @@ TEST(BacktestOrders, FillAtTheOpenUsesTheOpeningPrice) {
 BarsBySymbol fixtureBars() {
     BarsBySymbol b;
     b.set("AAA", {{kDays[0], 10, 10}, {kDays[1], 11, 12}, {kDays[3], 12, 15}});
-    b.set("SPY", {{kDays[0], 100, 100}, {kDays[1], 98, 95}, {kDays[2], 96, 120}, {kDays[3], 101, 105}});
+    b.set("SPY",
+          {{kDays[0], 100, 100}, {kDays[1], 98, 95}, {kDays[2], 96, 120}, {kDays[3], 101, 105}});
     return b;
 }
 
@@ -352,17 +396,28 @@ TEST(BacktestRunTest, HandComputedDayLoopInBothModes) {
     const std::vector<DayLoopCase> cases = {
         // Same close: buy 50 AAA and 5 SPY; sell 5 AAA at 12; the AAA buy of 5 on 01-06 is
         // dropped (no bar); sell 3 AAA at 15 and buy 1 SPY at 105.
-        {true, {0, 60, 60, 0}, {1000, 1075, 1200, 1260}, {500, 540, 540, 630}, {500, 475, 600, 630},
-         42, 6},
+        {true,
+         {0, 60, 60, 0},
+         {1000, 1075, 1200, 1260},
+         {500, 540, 540, 630},
+         {500, 475, 600, 630},
+         42,
+         6},
         // Next open: nothing on the start day; 50 AAA at 11 leave cash for 4 SPY at 98, not 5;
         // the AAA sale of 6 is dropped on 01-06 and the SPY buy is cut to 0 by the cash; sell
         // 2 AAA at 12 on 01-07; the last decision stays unfilled.
-        {false, {1000, 58, 58, 82}, {1000, 1038, 1138, 1222}, {0, 600, 600, 720}, {0, 380, 480, 420},
-         48, 4},
+        {false,
+         {1000, 58, 58, 82},
+         {1000, 1038, 1138, 1222},
+         {0, 600, 600, 720},
+         {0, 380, 480, 420},
+         48,
+         4},
     };
     for (const DayLoopCase& c : cases) {
         SCOPED_TRACE(c.atClose ? "same close" : "next open");
-        const Object result = runBacktest(tree, fixtureBars(), kDays[0], kDays[3], c.atClose, 1000, 0);
+        const Object result =
+            runBacktest(tree, fixtureBars(), kDays[0], kDays[3], c.atClose, 1000, 0);
         const Object stack = result.get("stack_plot_data").asObject();
         EXPECT_EQ(doubles(stack.get("cash")), c.cash);
         EXPECT_EQ(doubles(stack.get("total_value")), c.total);
@@ -389,12 +444,14 @@ TEST(BacktestRunTest, ResultKeysInOrder) {
     const Object result =
         runBacktest(obj(rootOf(asset("AAA"))), fixtureBars(), kDays[0], kDays[3], true, 1000, 0);
     std::vector<std::string> keys;
-    for (const auto& [key, value] : result) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"message", "stack_plot_data", "other_data",
-                                              "other_feeds", "benchmarks", "date_time_y_axis",
-                                              "show_analysis_map"}));
+    for (const auto& [key, value] : result)
+        keys.push_back(key);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"message", "stack_plot_data", "other_data", "other_feeds",
+                                        "benchmarks", "date_time_y_axis", "show_analysis_map"}));
     keys.clear();
-    for (const auto& [key, value] : result.get("stack_plot_data").asObject()) keys.push_back(key);
+    for (const auto& [key, value] : result.get("stack_plot_data").asObject())
+        keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"cash", "total_value", "AAA", "SPY"}));
     const Object feeds = result.get("other_feeds").asObject();
     EXPECT_EQ(doubles(feeds.get("benchmarkSPY")), (std::vector<double>{100, 95, 120, 105}));
@@ -408,13 +465,14 @@ TEST(BacktestRunTest, EncodedOtherDataOfASmallRun) {
     // 30000 buys 4 shares at 6811 (27244) and keeps 2756 in cash; nothing changes after that.
     const Object result =
         runBacktest(obj(rootOf(asset("AAA"))), b, "2021-03-01", "2021-03-02", true, 30000, 0);
-    EXPECT_EQ(json::encode(result.get("other_data")),
-              R"({"initial_value":30000.0,"final_value":30000.0,"return":0.0,"sharpe":null,)"
-              R"("drawdown":0.0,"annualizedreturn":0.0,"slippage_paid":0.0,)"
-              R"("next_trade":{"decided_on":"2021-03-02","fills_at":"close","targets":{"AAA":1.0}},)"
-              R"("final_holdings":{"symbol":["AAA","SPY"],"current_price":["$ 6811.0","$ 390.25"],)"
-              R"("quantity":[4,0],"market_value":["$27244.0","$0.0"],)"
-              R"("current_allocation":["0.9081333333333333%","0.0%"]}})");
+    EXPECT_EQ(
+        json::encode(result.get("other_data")),
+        R"({"initial_value":30000.0,"final_value":30000.0,"return":0.0,"sharpe":null,)"
+        R"("drawdown":0.0,"annualizedreturn":0.0,"slippage_paid":0.0,)"
+        R"("next_trade":{"decided_on":"2021-03-02","fills_at":"close","targets":{"AAA":1.0}},)"
+        R"("final_holdings":{"symbol":["AAA","SPY"],"current_price":["$ 6811.0","$ 390.25"],)"
+        R"("quantity":[4,0],"market_value":["$27244.0","$0.0"],)"
+        R"("current_allocation":["0.9081333333333333%","0.0%"]}})");
 }
 
 TEST(BacktestRunTest, WarmUpStatisticsOverTwoYears) {
@@ -425,7 +483,8 @@ TEST(BacktestRunTest, WarmUpStatisticsOverTwoYears) {
                                            "2021-01-05"};
     const std::vector<double> closes = {10, 10, 10, 11, 12.5};
     std::vector<Bar> spy;
-    for (std::size_t i = 0; i < days.size(); ++i) spy.push_back({days[i], closes[i], closes[i]});
+    for (std::size_t i = 0; i < days.size(); ++i)
+        spy.push_back({days[i], closes[i], closes[i]});
     b.set("SPY", spy);
     const std::string condition = R"({"step":"if","children":[{"step":"if-child",
         "rhs-fixed-value?":true,"lhs-fn":"moving-average-price","lhs-window-days":"3",
@@ -472,16 +531,18 @@ TEST(BacktestStatistics, DrawdownAndRounding) {
         double want;
     };
     const std::vector<Case> drawdowns = {
-        {{1000, 1100, 1200}, 0},        // never below its running peak
-        {{900, 950}, 10},               // the peak starts at the initial cash
-        {{1200, 900, 1300, 1040}, 25},  // the worst fall, not the last
+        {{1000, 1100, 1200}, 0},       // never below its running peak
+        {{900, 950}, 10},              // the peak starts at the initial cash
+        {{1200, 900, 1300, 1040}, 25}, // the worst fall, not the last
     };
-    for (const Case& c : drawdowns) EXPECT_DOUBLE_EQ(_maxDrawdownPercent(c.values, 1000), c.want);
+    for (const Case& c : drawdowns)
+        EXPECT_DOUBLE_EQ(_maxDrawdownPercent(c.values, 1000), c.want);
     EXPECT_TRUE(std::isnan(_maxDrawdownPercent({1000, kNaN, 1200}, 1000)));
 
     const std::vector<std::pair<double, double>> rounding = {
         {0.125, 0.13}, {-0.125, -0.13}, {2.5, 2.5}, {27244.000000000004, 27244.0}, {1.005, 1.0}};
-    for (const auto& [x, want] : rounding) EXPECT_EQ(_round2(x), want) << x;
+    for (const auto& [x, want] : rounding)
+        EXPECT_EQ(_round2(x), want) << x;
 }
 
 TEST(BacktestRunTest, SymbolsAndStartDay) {
@@ -493,7 +554,8 @@ TEST(BacktestRunTest, SymbolsAndStartDay) {
         {rootOf(asset("qqq") + "," + asset("BIL")), {"QQQ", "BIL", "SPY"}},
         {rootOf(asset("QQQ") + "," + asset("spy") + "," + asset("BIL")), {"QQQ", "SPY", "BIL"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(strategySymbols(obj(c.tree)), c.symbols);
+    for (const Case& c : cases)
+        EXPECT_EQ(strategySymbols(obj(c.tree)), c.symbols);
     try {
         strategySymbols(obj(rootOf(asset(""))));
         ADD_FAILURE() << "no error";
@@ -503,7 +565,8 @@ TEST(BacktestRunTest, SymbolsAndStartDay) {
 
     // Bars dated exactly on the bounds are used, a bar one day outside is not.
     BarsBySymbol b;
-    b.set("AAA", {{"2021-01-03", 1, 1}, {"2021-01-04", 2, 2}, {"2021-01-06", 3, 3}, {"2021-01-07", 4, 4}});
+    b.set("AAA",
+          {{"2021-01-03", 1, 1}, {"2021-01-04", 2, 2}, {"2021-01-06", 3, 3}, {"2021-01-07", 4, 4}});
     b.set("SPY", {{"2021-01-05", 5, 5}, {"2021-01-06", 6, 6}});
     BacktestRun run(obj(rootOf(asset("AAA"))), b, "2021-01-04", "2021-01-06", true, 1000, 0);
     EXPECT_EQ(run.timeline(), (std::vector<std::string>{"2021-01-04", "2021-01-05", "2021-01-06"}));
@@ -524,18 +587,22 @@ TEST(BacktestRunTest, RefusedRuns) {
     };
     BarsBySymbol b = fixtureBars();
     const Object tree = obj(rootOf(asset("AAA")));
-    const Object longWindow = obj(rootOf(
-        R"({"step":"wt-inverse-vol","window-days":"5","children":[)" + asset("AAA") + "]}"));
+    const Object longWindow = obj(
+        rootOf(R"({"step":"wt-inverse-vol","window-days":"5","children":[)" + asset("AAA") + "]}"));
     BarsBySymbol noSpy;
     noSpy.set("AAA", *b.find("AAA"));
     BarsBySymbol spyOutside = fixtureBars();
     spyOutside.set("SPY", {{"2020-01-02", 1, 1}});
     const std::string history = kNotEnoughHistoryMessage;
 
-    EXPECT_EQ(message([&] { runBacktest(tree, b, "2022-01-01", "2022-12-31", true, 1000, 0); }), history);
-    EXPECT_EQ(message([&] { runBacktest(tree, noSpy, kDays[0], kDays[3], true, 1000, 0); }), history);
-    EXPECT_EQ(message([&] { runBacktest(tree, spyOutside, kDays[0], kDays[3], true, 1000, 0); }), history);
-    EXPECT_EQ(message([&] { runBacktest(longWindow, b, kDays[0], kDays[3], true, 1000, 0); }), history);
+    EXPECT_EQ(message([&] { runBacktest(tree, b, "2022-01-01", "2022-12-31", true, 1000, 0); }),
+              history);
+    EXPECT_EQ(message([&] { runBacktest(tree, noSpy, kDays[0], kDays[3], true, 1000, 0); }),
+              history);
+    EXPECT_EQ(message([&] { runBacktest(tree, spyOutside, kDays[0], kDays[3], true, 1000, 0); }),
+              history);
+    EXPECT_EQ(message([&] { runBacktest(longWindow, b, kDays[0], kDays[3], true, 1000, 0); }),
+              history);
     for (double cash : {0.0, -5.0, kNaN})
         EXPECT_EQ(message([&] { runBacktest(tree, b, kDays[0], kDays[3], true, cash, 0); }),
                   kInitialCashMessage);
@@ -550,9 +617,9 @@ TEST(BacktestRunTest, ShowAnalysisKeys) {
                (show ? R"("show-analysis":true,)" : "") + R"("children":[]},
             {"step":"if-child","children":[]}]})";
     };
-    const Object tree = obj(rootOf(condition("SPY", "100", true) + "," + condition("SPY", "100", false) +
-                                   "," + condition("AAA", "100", true) + "," +
-                                   condition("AAA", "11", false)));
+    const Object tree =
+        obj(rootOf(condition("SPY", "100", true) + "," + condition("SPY", "100", false) + "," +
+                   condition("AAA", "100", true) + "," + condition("AAA", "11", false)));
     const Object result = runBacktest(tree, fixtureBars(), kDays[0], kDays[3], true, 1000, 0);
     // SPY 100, 95, 120, 105 and AAA 10, 12, 12, 15 against 100 and 11.
     EXPECT_EQ(json::encode(result.get("show_analysis_map")),
