@@ -42,8 +42,8 @@ std::vector<std::string> strategySymbols(const json::Object& tree);
 // Runs a request {"params": {...}, "data": tree}: collects the symbols, loads their bars
 // (cache files or the market-data service, through `options`) and runs the back-test.
 // "params" or "data" that is not a map is a TypeError; an initial cash that is a number but not
-// above 0 is refused before any bar is loaded; one that is no number fails with "Invalid double"
-// after loading.
+// a finite one above 0 is refused (kInitialCashMessage) before any bar is loaded; one that is no
+// number fails with "Invalid double" after loading.
 json::Object handleBacktestRequest(const json::Value& request,
                                    const MarketDataOptions& options = {});
 

@@ -496,6 +496,8 @@ TEST(BacktestRunTest, WarmUpStatisticsOverTwoYears) {
     const Object twoYears = runBacktest(tree, b, days[0], days[4], true, 1000, 0);
     EXPECT_EQ(json::encode(twoYears.get("date_time_y_axis")),
               R"(["2020-12-31","2021-01-04","2021-01-05"])");
+    EXPECT_EQ(doubles(twoYears.get("other_feeds").asObject().get("benchmarkSPY")),
+              (std::vector<double>{10, 11, 12.5}));
     const Object stats = twoYears.get("other_data").asObject();
     EXPECT_DOUBLE_EQ(stats.get("final_value").asDouble(), 1250);
     EXPECT_DOUBLE_EQ(stats.get("return").asDouble(), 0.25);
