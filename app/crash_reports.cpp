@@ -76,10 +76,8 @@ void onMainThread(std::function<void()> fn) {
 }
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (QtMessageHandler previous = previousHandler())
-        previous(type, context, message);
-    else
-        qt_message_output(type, context, message);
+    // Qt hands back its default handler when none was installed, so there always is one.
+    if (QtMessageHandler previous = previousHandler()) previous(type, context, message);
     // Debug and info lines are console output, not errors; warnings of the QML engine arrive
     // through watchQmlEngine with their place in the source.
     if (type != QtCriticalMsg && type != QtFatalMsg) return;

@@ -45,10 +45,12 @@ void showAndFocusWhenReady(QQuickView& view) {
     });
 }
 
-void showRoot(QQuickView& view) {
+// False when the root screen could not be made; its errors are printed by then.
+bool showRoot(QQuickView& view) {
     registerStateObjects(NavigationService::instance().providers());
     view.setTitle(QStringLiteral("Kestrow"));
     view.setSource(kMyApp);
+    return view.status() == QQuickView::Ready && view.rootObject();
 }
 
 } // namespace
@@ -77,7 +79,11 @@ void main(QQuickView& view, std::function<void(StartOutcome)> finished) {
                     return;
                 }
                 showAndFocusWhenReady(view);
-                showRoot(view);
+                if (!showRoot(view)) {
+                    finish(StartOutcome::failed);
+                    QCoreApplication::exit(1);
+                    return;
+                }
                 finish(StartOutcome::rootShown);
             });
         });

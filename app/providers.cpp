@@ -13,6 +13,9 @@ bool Providers::anyCreated() const {
     return false;
 }
 
+// A state object joins by being added here and by giving its QML_SINGLETON a create() that
+// returns stateObjectForQml(js, [] { return &NavigationService::instance().providers().read<T>();
+// }).
 void registerStateObjects(Providers& providers) {
     providers.add<MobileNav>([] { return std::make_unique<MobileNav>(nullptr); });
 }
