@@ -217,8 +217,8 @@ void CrashReports::install(std::function<void()> done) {
                 }
                 self.reports_ = loaded;
                 emit self.reportsChanged();
-            } catch (const Error&) {
             } catch (const std::exception&) {
+                // Left empty on purpose: an unreadable list starts a fresh one.
             }
         }
         // Installing twice must not chain the handler to itself.
