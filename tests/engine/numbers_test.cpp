@@ -27,6 +27,28 @@ TEST(Numbers, DoubleTexts) {
     }
 }
 
+// Out of the double range, the digits' own magnitude decides between overflow and underflow: a
+// long run of zeros after the point is tiny, a long run of digits before an exponent is huge.
+TEST(Numbers, TextsBeyondTheDoubleRange) {
+    const std::string zeros(400, '0');
+    const std::pair<std::string, double> cases[] = {
+        {"0." + zeros + "1", 0.0},
+        {"-0." + zeros + "1", -0.0},
+        {"1" + zeros + "e-10", INFINITY},
+        {"0." + zeros + "1e500", 1e99},
+        {"1" + zeros, INFINITY},
+        {"1e-400", 0.0},
+        {"-1e400", -INFINITY},
+        {"1" + zeros + "e-500", 1e-100},
+    };
+    for (const auto& [text, want] : cases) {
+        const auto got = tryParseDouble(text);
+        ASSERT_TRUE(got) << text;
+        EXPECT_EQ(*got, want) << text;
+        EXPECT_EQ(std::signbit(*got), std::signbit(want)) << text;
+    }
+}
+
 TEST(Numbers, PlainDoublesRefuseNonFiniteForms) {
     for (const char* bad : {"NaN", "Infinity", "-Infinity", "inf", "0x1p3", "1e999"})
         EXPECT_FALSE(tryParsePlainDouble(bad)) << bad;
