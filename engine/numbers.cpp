@@ -110,3 +110,37 @@ std::int64_t parseInt(std::string_view text) {
 }
 
 } // namespace kestrow::numbers
+
+namespace kestrow::numbers {
+
+std::string toStringAsFixed(double value, int digits) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    // to_chars in fixed form with a large precision writes the exact decimal expansion of the
+    // double (every binary fraction ends within 1074 digits); round that text by hand so that an
+    // exact tie goes away from zero, unlike printf's ties-to-even.
+    char buf[1600];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                         std::chars_format::fixed, 1100);
+    std::string exact(buf, end);
+    const std::size_t point = exact.find('.');
+    std::string whole = exact.substr(0, point);
+    std::string frac = exact.substr(point + 1);
+    const bool roundUp = frac[static_cast<std::size_t>(digits)] >= '5';
+    std::string kept = whole + frac.substr(0, static_cast<std::size_t>(digits));
+    if (roundUp) {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[static_cast<std::size_t>(i)];
+    }
+    const std::size_t wholeDigits = kept.size() - static_cast<std::size_t>(digits);
+    std::string out = std::signbit(value) ? "-" : "";
+    out += kept.substr(0, wholeDigits);
+    if (digits > 0) out += "." + kept.substr(wholeDigits);
+    return out;
+}
+
+} // namespace kestrow::numbers

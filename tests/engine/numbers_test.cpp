@@ -49,3 +49,15 @@ TEST(Numbers, IndependentOfTheProcessLocale) {
     EXPECT_FALSE(tryParseDouble("2,5"));
     std::setlocale(LC_ALL, "C");
 }
+
+TEST(Numbers, FixedDecimalsRoundExactTiesAwayFromZero) {
+    const struct {
+        double value;
+        int digits;
+        const char* want;
+    } cases[] = {{0.456, 2, "0.46"}, {-3.04, 1, "-3.0"}, {0.0, 1, "0.0"}, {0.25, 1, "0.3"},
+                 {-0.25, 1, "-0.3"}, {2.675, 2, "2.67"}, // 2.675 is stored just below the tie
+                 {9.96, 1, "10.0"}, {99.95, 1, "100.0"}, {12.0, 0, "12"}, {1e21, 1, "1000000000000000000000.0"},
+                 {0.05, 1, "0.1"}, {-0.04, 1, "-0.0"}};
+    for (const auto& c : cases) EXPECT_EQ(toStringAsFixed(c.value, c.digits), c.want) << c.value;
+}
