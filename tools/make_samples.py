@@ -303,8 +303,8 @@ def samples():
         equal(A("VNQ"), A("GLD"), A("DBC"), A("TIP"), A("XLE")))
     s["dynamicIncome.json"] = root(
         "Dynamic Income",
-        "Holds the two income funds with the best three-month return.",
-        top("2", "cumulative-return", "60", *map(A, ("HYG", "LQD", "SCHD", "VNQ", "XLU", "TLT"))))
+        "Holds the two income funds with the best six-month return.",
+        top("2", "cumulative-return", "120", *map(A, ("HYG", "LQD", "SCHD", "VNQ", "XLU", "TLT"))))
     s["gold_and_dollar.json"] = root(
         "Gold and the Dollar",
         "Sixty percent stocks and a hedge in whichever of gold and the dollar has been stronger.",
@@ -423,10 +423,11 @@ def samples():
             [A("SHY")]))
     s["better_buy_the_dips.json"] = root(
         "Better Buy the Dips",
-        "After a 5% two-week drop it waits for the bounce to start before buying 3x S&P 500.",
-        if_(ret("SPY", "10", "lt", "-5"),
-            [if_(rsi("SPY", "5", "gt", "30"), [A("UPRO")], [A("BIL")])],
-            [A("IEF")]))
+        "Scales into the dip: 2x S&P 500 when the market is oversold, 3x when it is deeply "
+        "oversold, and Treasuries while it waits.",
+        if_(rsi("SPY", "14", "lt", "30"),
+            [A("UPRO")],
+            [if_(rsi("SPY", "14", "lt", "38"), [A("SSO")], [A("IEF")])]))
     s["walk_of_shame.json"] = root(
         "Walk of Shame",
         "Buys the two big-tech stocks that fell hardest over the last two weeks.",
