@@ -245,7 +245,8 @@ def samples():
             [equal(A("BRK.B"), A("SHY"))]))
     s["spy_avoid_crashes.json"] = root(
         "SPY, Avoid Crashes",
-        "Holds the S&P 500 until it falls 10% below its 60-day high, then waits in T-bills.",
+        "Holds the S&P 500 and waits in T-bills whenever it has fallen 10% from a peak within "
+        "the last 60 days.",
         if_(fixed("max-drawdown", "SPY", "60", "lt", "10"), [A("SPY")], [A("BIL")]))
     s["stock_market_basic.json"] = root(
         "Stock Market Basic",
@@ -266,7 +267,7 @@ def samples():
         top("2", "cumulative-return", "63", *map(A, ("TLT", "IEF", "SHY", "LQD", "TIP", "AGG"))))
     s["bonds_bonds_bonds.json"] = root(
         "Bonds, Bonds, Bonds",
-        "Six bond funds from T-bills to corporates in equal parts.",
+        "Six bond funds from short Treasuries to corporates in equal parts.",
         equal(*map(A, ("AGG", "BND", "IEF", "SHY", "TIP", "LQD"))))
     s["sp500_and_commodities.json"] = root(
         "S&P 500 and Commodities",
@@ -317,7 +318,8 @@ def samples():
         invvol("30", A("QQQ"), A("XLE"), A("GLD"), A("TLT")))
     s["safetyInSinStocks.json"] = root(
         "Safety in Sin Stocks",
-        "Soft drinks, snacks, staples and health care that people buy in any market.",
+        "Sugary drinks and snacks beside staples and health care: the small vices people keep "
+        "buying in any market.",
         equal(A("KO"), A("PEP"), A("XLP"), A("XLV")))
     s["vol_hedge.json"] = root(
         "Volatility Hedge",

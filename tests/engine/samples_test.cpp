@@ -1,5 +1,6 @@
 // The built-in sample strategies and the resource files shipped beside them.
 
+#include "ai_strategy.h"
 #include "json.h"
 #include "numbers.h"
 #include "strategy_tree.h"
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrow {
@@ -214,6 +216,14 @@ TEST_P(SampleFile, NamesOnlyTickersWithRealBars) {
     EXPECT_FALSE(symbols.empty());
     for (const std::string& symbol : symbols)
         EXPECT_TRUE(known.contains(symbol)) << symbol;
+}
+
+TEST_P(SampleFile, HasNoProblemOnTheTickersWithBars) {
+    const std::set<std::string> withBars = tickersWithBars();
+    if (withBars.empty()) GTEST_SKIP() << "no price folder at " << sharedDataDir() / "prices";
+    const std::unordered_set<std::string> known(withBars.begin(), withBars.end());
+    const std::vector<std::string> problems = problemsWith(loadSample(GetParam()), known);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
 std::string testNameOf(const ::testing::TestParamInfo<std::string>& info) {
