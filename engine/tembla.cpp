@@ -29,8 +29,7 @@ const std::vector<std::pair<std::string, std::string>>& indicatorTable() {
 std::string _temblaNameFor(std::string_view engineKey) {
     static const std::map<std::string, std::string, std::less<>> names = [] {
         std::map<std::string, std::string, std::less<>> m;
-        for (const auto& [call, key] : indicatorTable())
-            m.emplace(key, call);
+        for (const auto& [call, key] : indicatorTable()) m.emplace(key, call);
         return m;
     }();
     const auto it = names.find(engineKey);
@@ -40,8 +39,7 @@ std::string _temblaNameFor(std::string_view engineKey) {
 const std::set<std::string>& supportedFns() {
     static const std::set<std::string> keys = [] {
         std::set<std::string> s;
-        for (const auto& entry : indicatorTable())
-            s.insert(entry.second);
+        for (const auto& entry : indicatorTable()) s.insert(entry.second);
         return s;
     }();
     return keys;
@@ -138,18 +136,33 @@ bool isNameChar(char c) {
     return isNameStart(c) || isDigit(c);
 }
 
-// The whole character starting at `pos`, so that a message never holds half of one.
+// Length of the well-formed UTF-8 character at `pos` (no overlong forms, no surrogates, nothing
+// above U+10FFFF), or 0.
+std::size_t utf8Length(std::string_view s, std::size_t pos) {
+    const auto byte = [&](std::size_t i) {
+        return pos + i < s.size() ? static_cast<unsigned char>(s[pos + i]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    const auto continuation = [&](std::size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+        return byte(i) >= low && byte(i) <= high;
+    };
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        return continuation(1, low, high) && continuation(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The whole character at `pos` for a message, never half of one; U+FFFD for a malformed one.
 std::string characterAt(std::string_view s, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(s[pos]);
-    std::size_t length = lead < 0x80                   ? 1
-                         : lead >= 0xC2 && lead < 0xE0 ? 2
-                         : lead >= 0xE0 && lead < 0xF0 ? 3
-                         : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                       : 0;
-    if (length == 0 || pos + length > s.size()) return "\xEF\xBF\xBD";
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(s[pos + i]) & 0xC0) != 0x80) return "\xEF\xBF\xBD";
-    return std::string(s.substr(pos, length));
+    const std::size_t length = utf8Length(s, pos);
+    return length == 0 ? std::string("\xEF\xBF\xBD") : std::string(s.substr(pos, length));
 }
 
 Item evaluate(_Call& call);
@@ -250,13 +263,13 @@ private:
                 ++pos_;
                 return text;
             }
-            if (c == '\\' && pos_ + 1 < src_.size()) {
-                text += src_[pos_ + 1]; // no escape codes: the next character as it is
-                pos_ += 2;
-                continue;
-            }
-            text += c;
-            ++pos_;
+            // No escape codes: a backslash takes the character after it as it is.
+            if (c == '\\' && pos_ + 1 < src_.size()) ++pos_;
+            // A tree must encode as JSON, which holds only well-formed UTF-8.
+            const std::size_t length = utf8Length(src_, pos_);
+            if (length == 0) _fail("unexpected \"" + characterAt(src_, pos_) + "\"");
+            text.append(src_.substr(pos_, length));
+            pos_ += length;
         }
     }
 

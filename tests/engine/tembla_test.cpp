@@ -157,6 +157,7 @@ TEST(TemblaReader, LayoutCommentsTrailingCommasTuplesAndTexts) {
                              "  ( 'a#b',\n"
                              "    ( Asset ( \"A\" , ) , Asset('x\\'y\\\"z\\n') , ) ,  # tuple\n"
                              "  )  # done\n";
+    EXPECT_EQ(read("Asset('\\é€')"), R"({"step":"asset","ticker":"é€","name":"dunno"})");
     EXPECT_EQ(read(text), R"({"step":"group","name":"a#b","children":[)" + kAsset +
                               R"(,{"step":"asset","ticker":"x'y\"zn","name":"dunno"}]})");
 }
@@ -190,6 +191,9 @@ TEST(TemblaReader, ReadingFailuresNameTheLine) {
         {"Asset(\"é\") é", "Tembla line 1: unexpected \"é\""},
         {"Asset(\"A\")\n# end\n)", "Tembla line 3: unexpected \")\""},
         {"Strategy @", "Tembla line 1: unknown name Strategy"},
+        // Only well-formed UTF-8 can be stored as JSON.
+        {"Asset(\n'A\xF0pp')", "Tembla line 2: unexpected \"\xEF\xBF\xBD\""},
+        {"Asset('\xED\xA0\x80')", "Tembla line 1: unexpected \"\xEF\xBF\xBD\""},
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(formatErrorOf(text), message) << text;
