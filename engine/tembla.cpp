@@ -165,7 +165,7 @@ std::string characterAt(std::string_view s, std::size_t pos) {
     return length == 0 ? std::string("\xEF\xBF\xBD") : std::string(s.substr(pos, length));
 }
 
-Item evaluate(_Call& call);
+Item evaluate(const _Call& call);
 
 class _Parser {
 public:
@@ -488,7 +488,7 @@ Item unlistedFunction(const _Call& call, const Arguments& a) {
     return {Value(), _Fn{call.name, call.name, a.value(0).asString(), window}};
 }
 
-Item evaluate(_Call& call) {
+Item evaluate(const _Call& call) {
     const Arguments a(call);
     const std::string& name = call.name;
     if (name == "Strategy") {

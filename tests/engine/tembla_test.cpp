@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -95,8 +96,23 @@ TEST(TemblaReader, EveryCallGivesItsBlockWithKeysInOrder) {
         EXPECT_EQ(read(c.text), c.json) << c.text;
 }
 
-TEST(TemblaReader, EveryIndicatorNameGivesItsEngineKey) {
-    for (const auto& [call, key] : indicatorTable()) {
+TEST(Tembla, IndicatorCallsAndTheirEngineKeys) {
+    const std::pair<std::string, std::string> table[] = {
+        {"CumulativeReturn", "cumulative-return"},
+        {"MaxDrawdown", "max-drawdown"},
+        {"MovingAverage", "moving-average-price"},
+        {"ExponentialMovingAveragePrice", "exponential-moving-average-price"},
+        {"CurrentPrice", "current-price"},
+        {"Volatility", "standard-deviation-price"},
+        {"StandardDeviationReturn", "standard-deviation-return"},
+        {"MovingAverageReturn", "moving-average-return"},
+        {"RelativeStrength", "relative-strength-index"},
+    };
+    ASSERT_EQ(indicatorTable(), std::vector(std::begin(table), std::end(table)));
+    std::set<std::string> keys;
+    for (const auto& [call, key] : table) {
+        keys.insert(key);
+        EXPECT_EQ(_temblaNameFor(key), call);
         const json::Object then =
             convertToJson("If(" + call + "('SPY', 3), gt, " + call + "('QQQ', None), [], [])")
                 .get("children")
@@ -105,7 +121,13 @@ TEST(TemblaReader, EveryIndicatorNameGivesItsEngineKey) {
         EXPECT_EQ(then.get("lhs-fn"), json::Value(key)) << call;
         EXPECT_EQ(then.get("rhs-fn"), json::Value(key)) << call;
         EXPECT_EQ(then.get("rhs-window-days"), json::Value("")) << call;
+        // The printer names the call from the key.
+        EXPECT_TRUE(convertToTembla(convertToJson("If(" + call + "('SPY', 3), gt, 1, [], [])"))
+                        .starts_with("If(" + call + "(\"SPY\",3),gt,1,\n"))
+            << call;
     }
+    EXPECT_EQ(supportedFns(), keys);
+    EXPECT_EQ(_temblaNameFor("RSI"), "");
 }
 
 TEST(TemblaReader, NumberTexts) {
@@ -321,8 +343,8 @@ TEST(TemblaPrinter, ValuesArePrintedAsTheirPlainText) {
          R"(WeightSpecified([Weight(null,Asset("A"))]))"},
         // Outside the indicator table a single number is a one-item list; reals are cut.
         {R"({"step":"if","children":[{"lhs-fn":"ROC","lhs-val":"SPY","lhs-window-days":"9.7",
-            "comparator":"gt","rhs-fn":"ROC","rhs-val":"QQQ","rhs-window-days":"[3,-2.5,7]"},{}]})",
-         "If(ROC(\"SPY\",9),gt,ROC(\"QQQ\",3,-2,7),\n[],\nElse([]))\n"},
+            "comparator":"gt","rhs-fn":"ROC","rhs-val":"QQQ","rhs-window-days":"[3,-2.5,-0.5,7]"},{}]})",
+         "If(ROC(\"SPY\",9),gt,ROC(\"QQQ\",3,-2,0,7),\n[],\nElse([]))\n"},
         // A condition without windows prints null, which does not read back either.
         {R"({"step":"if","children":[{"lhs-fn":"current-price","lhs-val":"SPY","comparator":"gt",
             "rhs-fixed-value?":true},{}]})",
