@@ -39,6 +39,12 @@ std::string weightNum(const std::string& number) {
     return json::textOf(asset.get("weight").asObject(), "num");
 }
 
+std::string fixedRightValue(const std::string& number) {
+    const json::Object ifBlock =
+        convertToJson("If(CurrentPrice('SPY', 1), gt, " + number + ", [], [])");
+    return json::textOf(ifBlock.get("children").asArray()[0].asObject(), "rhs-val");
+}
+
 const std::string kAsset = R"({"step":"asset","ticker":"A","name":"dunno"})";
 
 } // namespace
@@ -151,8 +157,10 @@ TEST(TemblaReader, NumberTexts) {
         {"True", "true"},
         {"None", "null"},
     };
-    for (const auto& [number, text] : cases)
+    for (const auto& [number, text] : cases) {
         EXPECT_EQ(weightNum(number), text) << number;
+        EXPECT_EQ(fixedRightValue(number), text) << number;
+    }
 }
 
 TEST(TemblaReader, UnlistedFunctionsKeepTheirParameterList) {
@@ -182,6 +190,16 @@ TEST(TemblaReader, LayoutCommentsTrailingCommasTuplesAndTexts) {
     EXPECT_EQ(read("Asset('\\é€')"), R"({"step":"asset","ticker":"é€","name":"dunno"})");
     EXPECT_EQ(read(text), R"({"step":"group","name":"a#b","children":[)" + kAsset +
                               R"(,{"step":"asset","ticker":"x'y\"zn","name":"dunno"}]})");
+}
+
+TEST(TemblaReader, ElseCallAndPlainListAreTheSame) {
+    const std::string withElse =
+        read("If(CurrentPrice('SPY', 1), gt, 1, [Asset('A')], Else([Asset('B'), Asset('C')]))");
+    EXPECT_EQ(withElse,
+              read("If(CurrentPrice('SPY', 1), gt, 1, [Asset('A')], [Asset('B'), Asset('C')])"));
+    EXPECT_NE(
+        withElse.find(R"("is-else-condition?":true,"children":[{"step":"asset","ticker":"B")"),
+        std::string::npos);
 }
 
 TEST(TemblaReader, KeywordsAreIgnoredButForTheWindow) {
