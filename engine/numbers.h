@@ -31,3 +31,11 @@ std::int64_t parseInt(std::string_view text);
 std::string_view trimWhitespace(std::string_view text);
 
 } // namespace kestrow::numbers
+
+namespace kestrow::numbers {
+
+// Exactly `digits` decimals, the exact binary value rounded half away from zero, as a script
+// language's toStringAsFixed prints it ("0.46", "-3.0"; -0.0 keeps its sign).
+std::string toStringAsFixed(double value, int digits);
+
+} // namespace kestrow::numbers

@@ -49,7 +49,6 @@ public:
     bool empty() const { return size() == 0; }
     Object operator[](std::size_t i) const;
     iterator begin() const { return iterator(this, 0); }
-    // Read at every comparison, so a loop sees entries appended while it runs.
     iterator end() const { return iterator(this, size()); }
 
 private:

@@ -27,6 +27,28 @@ TEST(Numbers, DoubleTexts) {
     }
 }
 
+// Out of the double range, the digits' own magnitude decides between overflow and underflow: a
+// long run of zeros after the point is tiny, a long run of digits before an exponent is huge.
+TEST(Numbers, TextsBeyondTheDoubleRange) {
+    const std::string zeros(400, '0');
+    const std::pair<std::string, double> cases[] = {
+        {"0." + zeros + "1", 0.0},
+        {"-0." + zeros + "1", -0.0},
+        {"1" + zeros + "e-10", INFINITY},
+        {"0." + zeros + "1e500", 1e99},
+        {"1" + zeros, INFINITY},
+        {"1e-400", 0.0},
+        {"-1e400", -INFINITY},
+        {"1" + zeros + "e-500", 1e-100},
+    };
+    for (const auto& [text, want] : cases) {
+        const auto got = tryParseDouble(text);
+        ASSERT_TRUE(got) << text;
+        EXPECT_EQ(*got, want) << text;
+        EXPECT_EQ(std::signbit(*got), std::signbit(want)) << text;
+    }
+}
+
 TEST(Numbers, PlainDoublesRefuseNonFiniteForms) {
     for (const char* bad : {"NaN", "Infinity", "-Infinity", "inf", "0x1p3", "1e999"})
         EXPECT_FALSE(tryParsePlainDouble(bad)) << bad;
@@ -48,4 +70,16 @@ TEST(Numbers, IndependentOfTheProcessLocale) {
     EXPECT_EQ(tryParseDouble("2.5"), 2.5);
     EXPECT_FALSE(tryParseDouble("2,5"));
     std::setlocale(LC_ALL, "C");
+}
+
+TEST(Numbers, FixedDecimalsRoundExactTiesAwayFromZero) {
+    const struct {
+        double value;
+        int digits;
+        const char* want;
+    } cases[] = {{0.456, 2, "0.46"}, {-3.04, 1, "-3.0"}, {0.0, 1, "0.0"}, {0.25, 1, "0.3"},
+                 {-0.25, 1, "-0.3"}, {2.675, 2, "2.67"}, // 2.675 is stored just below the tie
+                 {9.96, 1, "10.0"}, {99.95, 1, "100.0"}, {12.0, 0, "12"}, {1e21, 1, "1000000000000000000000.0"},
+                 {0.05, 1, "0.1"}, {-0.04, 1, "-0.0"}};
+    for (const auto& c : cases) EXPECT_EQ(toStringAsFixed(c.value, c.digits), c.want) << c.value;
 }

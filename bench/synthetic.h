@@ -1,0 +1,35 @@
+#pragma once
+
+// Reproducible inputs for the benchmarks: seeded random-walk daily bars on weekdays and the
+// strategy trees the figures are quoted for.
+
+#include "json.h"
+#include "market_data.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kestrow::bench {
+
+// Weekdays from 2015-01-02 on, `count` of them, as "yyyy-MM-dd".
+std::vector<std::string> weekdays(std::size_t count);
+
+// One random walk per symbol over `dates` (seeded by the symbol's position, so every run of the
+// benchmark sees the same prices).
+BarsBySymbol randomWalks(const std::vector<std::string>& symbols,
+                         const std::vector<std::string>& dates);
+
+// "S000", "S001", ...
+std::vector<std::string> tickers(std::size_t count);
+
+// Root splitting evenly between a filter keeping the top 3 of `symbols` by 20-day cumulative
+// return and an inverse-volatility block (window 20) over the first 5 of them.
+json::Object filterAndInverseVolTree(const std::vector<std::string>& symbols);
+
+// Root holding an If on SPY's price against its 200-day moving average: THEN a filter keeping
+// the top 10 of `symbols` by 20-day cumulative return, ELSE an inverse-volatility block
+// (window 20) over the first 5.
+json::Object trendSwitchTree(const std::vector<std::string>& symbols);
+
+} // namespace kestrow::bench

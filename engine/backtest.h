@@ -1,0 +1,182 @@
+#pragma once
+
+// The back-test run: a strategy tree and daily bars in, the result map out.
+//
+// A run is a plain value with its own state: it reads no global, keeps nothing after it ends and
+// may run in any thread. The request arrives as JSON and the result leaves as JSON, so the
+// application can hand both across its background worker unchanged.
+//
+// Statistics, as computed here (V = the unrounded daily values, M of them; N = every timeline
+// day, warm-up included; C = the initial cash):
+//   return            V[M-1] / C - 1
+//   annualizedreturn  (exp(ln(V[M-1] / C) / N * 252) - 1) * 100
+//   sharpe            mean / population deviation of the yearly excess returns
+//                     (value at each calendar year's last simulated day over the previous one,
+//                     the first year over C, minus 0.01); null when the deviation is below 1e-12
+//   drawdown          the largest (peak - v) / peak * 100 with the peak starting at C
+
+#include "indicators.h"
+#include "json.h"
+#include "market_data.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kestrow {
+
+inline constexpr const char* kIncompleteConditionMessage = "an if condition is incomplete";
+inline constexpr const char* kNotEnoughHistoryMessage =
+    "not enough price history in this date range for the strategy's indicators";
+inline constexpr const char* kInitialCashMessage = "the initial cash must be a positive amount";
+
+// The strategy's distinct upper-case tickers in tree order, then "SPY" unless the strategy
+// already names it. An empty ticker becomes a BacktestException with findSymbols' message.
+std::vector<std::string> strategySymbols(const json::Object& tree);
+
+// Runs a request {"params": {...}, "data": tree}: collects the symbols, loads their bars
+// (cache files or the market-data service, through `options`) and runs the back-test.
+// "params" or "data" that is not a map is a TypeError; an initial cash that is a number but not
+// a finite one above 0 is refused (kInitialCashMessage) before any bar is loaded; one that is no
+// number fails with "Invalid double" after loading.
+json::Object handleBacktestRequest(const json::Value& request,
+                                   const MarketDataOptions& options = {});
+
+// The whole run from bars in memory: preparation, the day loop and the result map. Touches no
+// file and no network.
+json::Object runBacktest(const json::Object& tree, const BarsBySymbol& bars,
+                         const std::string& from, const std::string& to, bool atClose,
+                         double initialCash, double slippageBps);
+
+// x rounded to cents, halves away from zero.
+double _round2(double x);
+// Yearly Sharpe ratio of the value list (see above); nullopt when it is undefined.
+std::optional<double> _sharpe(const std::vector<std::string>& dates,
+                              const std::vector<double>& values, double initial);
+// Largest fall from a running peak that starts at `initial`, in percent.
+double _maxDrawdownPercent(const std::vector<double>& values, double initial);
+
+// One run's state and its steps. runBacktest is construction, simulate() and result(); the
+// steps are public so that each can be driven on its own.
+class BacktestRun {
+public:
+    enum class Price { Open, Close };
+    // A nonzero whole number of shares for one run symbol (its index in symbols()).
+    struct Order {
+        std::size_t symbol;
+        std::int64_t shares;
+        friend bool operator==(const Order&, const Order&) = default;
+    };
+    using Orders = std::vector<Order>;
+    // Symbol text to fraction of the portfolio value, in the order the walk first credited it.
+    using Weights = std::vector<std::pair<std::string, double>>;
+
+    // Preparation: symbols, kept bars, timeline, bar index, indicator series, condition and
+    // parent maps, start day. Fails with kNotEnoughHistoryMessage when no day can start the run.
+    BacktestRun(json::Object tree, const BarsBySymbol& bars, const std::string& from,
+                const std::string& to, bool atClose, double initialCash, double slippageBps);
+    ~BacktestRun();
+    BacktestRun(const BacktestRun&) = delete;
+    BacktestRun& operator=(const BacktestRun&) = delete;
+
+    // The day loop from the start day to the last day, then the show-analysis series.
+    void simulate();
+    // The result map of a simulated run.
+    json::Object result() const;
+
+    // The target weights that `block`, given `weight`, credits on `day`.
+    Weights walk(const json::Object& block, double weight, std::size_t day);
+    // Walks the whole tree for `day`, keeps its weights as the latest targets and returns the
+    // orders that move the holdings toward them at that day's closes.
+    Orders decide(std::size_t day, double portfolioValue);
+    // Sells first, then buys, each only for a symbol that has a bar dated exactly `day`; buys are
+    // limited by the cash.
+    void fill(const Orders& orders, std::size_t day, Price price);
+
+    // cash + the sum of holdings × last known close on `day`.
+    double portfolioValue(std::size_t day) const;
+    double close(std::size_t symbol, std::size_t day) const;
+    double open(std::size_t symbol, std::size_t day) const;
+    bool hasBarOn(std::size_t symbol, std::size_t day) const;
+
+    const std::vector<std::string>& symbols() const { return symbols_; }
+    const std::vector<std::string>& timeline() const { return timeline_; }
+    std::size_t startDay() const { return start_; }
+    double cash() const { return cash_; }
+    void setCash(double cash) { cash_ = cash; }
+    std::int64_t holding(std::size_t symbol) const { return holdings_[symbol]; }
+    void setHolding(std::size_t symbol, std::int64_t shares) { holdings_[symbol] = shares; }
+    double slippagePaid() const { return slippagePaid_; }
+    Weights latestTargets() const;
+
+private:
+    struct Node;
+    struct Condition {
+        const Comparison* comparison;
+        const Series* lhs; // nullptr: the ticker is not a symbol of the run
+        const Series* rhs; // nullptr: fixed right value, or no series
+    };
+    using Credits = std::vector<std::pair<int, double>>;
+    struct Targets {
+        Credits order;
+        std::vector<int> position; // by name id; -1 when not credited
+        void reset();
+        void credit(int id, double weight);
+    };
+
+    Node& nodeFor(const json::Object& block);
+    Node& child(Node& node, std::size_t i);
+    void walkNode(Node& node, double weight, std::size_t day, Targets& targets);
+    void walkFilter(Node& node, double weight, std::size_t day, Targets& targets);
+    [[noreturn]] void unknownStep(const Node& node) const;
+    bool conditionHolds(const json::Object& block, std::size_t day) const;
+    double comparisonValue(const Condition& condition, std::size_t day) const;
+    const Series* seriesFor(const FnRef& ref) const;
+    const Series& requireSeries(const FnRef& ref) const;
+    int nameId(const std::string& name);
+    Orders decideInto(std::size_t day, double portfolioValue, Targets& targets);
+    void record(std::size_t day, double value);
+
+    json::Object tree_;
+    bool atClose_;
+    double initialCash_;
+    double slippageBps_;
+
+    std::vector<std::string> symbols_;
+    std::vector<std::vector<Bar>> kept_;
+    std::vector<std::string> timeline_;
+    std::vector<std::vector<std::int32_t>> barIndex_; // [symbol][day], -1 before the first bar
+
+    std::vector<FnRef> functions_;
+    std::vector<Comparison> comparisons_;
+    std::vector<Series> series_;
+    std::unordered_map<FnRef, std::size_t> seriesIndex_;
+    std::unordered_map<const void*, Condition> conditions_;
+    std::unordered_map<const void*, std::optional<json::Value>> parentStep_;
+    std::unordered_map<const void*, std::unique_ptr<Node>> nodes_;
+
+    // Target texts: the run symbols first (id = symbol index), then any other asset text.
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, int> nameIds_;
+
+    std::size_t start_ = 0;
+    double cash_;
+    std::vector<std::int64_t> holdings_;
+    double slippagePaid_ = 0.0;
+    Credits latest_;
+    Targets scratch_;
+
+    std::vector<std::size_t> simulatedDays_;
+    std::vector<double> values_;
+    std::vector<double> stackCash_;
+    std::vector<double> stackTotal_;
+    std::vector<std::vector<double>> stackSymbols_;
+    json::Object showAnalysis_;
+};
+
+} // namespace kestrow
