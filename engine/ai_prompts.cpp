@@ -1,6 +1,7 @@
 #include "ai_prompts.h"
 
 #include "strategy_tree.h"
+#include "tembla.h"
 
 #include <algorithm>
 
@@ -253,6 +254,18 @@ AiReply parseReply(std::string_view reply) {
         code = bracketScan(reply);
     if (!code) throw FormatError("the reply has no Strategy(...)", std::string(reply));
     return AiReply{trim(*code), fieldValue(reply, "NAME"), fieldValue(reply, "SUMMARY")};
+}
+
+json::Object treeFromReply(const AiReply& reply, const std::string& fallbackName,
+                           const std::optional<std::string>& currentDescription,
+                           const std::optional<std::string>& currentName) {
+    json::Object tree = tembla::convertToJson(reply.code);
+    for (json::Object node : iterNodes(tree)) node.remove("editing");
+    tree.set("name", currentName ? *currentName : reply.name ? *reply.name : fallbackName);
+    tree.set("description", reply.summary        ? *reply.summary
+                            : currentDescription ? *currentDescription
+                                                 : std::string());
+    return tree;
 }
 
 std::vector<AiMessage> buildQuestionMessages(const std::string& currentCode,

@@ -1,5 +1,8 @@
 #include "ai_prompts.h"
 
+#include "strategy_tree.h"
+#include "tembla.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -143,4 +146,42 @@ TEST(AiPrompts, LooksLikeQuestion) {
         {"please addgold?", true},          {"", false},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(looksLikeQuestion(text), want) << text;
+}
+
+TEST(AiPrompts, TreeFromReply) {
+    const AiReply reply = parseReply("```tembla\nStrategy([If(CurrentPrice(\"SPY\", 1), \"gt\", 400, "
+                                     "[Asset(\"QQQ\")], Else([Asset(\"BIL\")]))])\n```\nNAME: Switch\nSUMMARY: Trend.");
+    const json::Object created = treeFromReply(reply, "Fallback", std::nullopt, std::nullopt);
+    EXPECT_EQ(json::textOf(created, "name"), "Switch");
+    EXPECT_EQ(json::textOf(created, "description"), "Trend.");
+    for (const json::Object& node : iterNodes(created)) EXPECT_FALSE(node.contains("editing"));
+    // The reader's other marks stay.
+    EXPECT_TRUE(json::encode(created).find("\"suppress-incomplete-warnings?\":true") != std::string::npos);
+
+    // Changing a strategy keeps its name; its description goes only for a new SUMMARY.
+    const json::Object changed = treeFromReply(reply, "Fallback", std::string("Old"), std::string("Mine"));
+    EXPECT_EQ(json::textOf(changed, "name"), "Mine");
+    EXPECT_EQ(json::textOf(changed, "description"), "Trend.");
+    const AiReply bare = parseReply("Strategy([Asset(\"SPY\")])");
+    const json::Object kept = treeFromReply(bare, "Fallback", std::string("Old"), std::nullopt);
+    EXPECT_EQ(json::textOf(kept, "name"), "Fallback");
+    EXPECT_EQ(json::textOf(kept, "description"), "Old");
+    EXPECT_EQ(json::textOf(treeFromReply(bare, "F", std::nullopt, std::nullopt), "description"), "");
+
+    // A reading error of the strategy text surfaces as the reader's format error.
+    EXPECT_THROW(treeFromReply(parseReply("Strategy([Asset(\"SPY\"), Bogus(1)])"), "F", std::nullopt, std::nullopt),
+                 FormatError);
+}
+
+TEST(AiPrompts, ShippedExampleStrategyReads) {
+    const std::string example = [] {
+        std::ifstream in(std::string(KESTROW_SOURCE_DIR) + "/resources/lib/core_strat.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }();
+    ASSERT_FALSE(example.empty());
+    const json::Object tree = tembla::convertToJson(example);
+    EXPECT_EQ(findSymbols(tree),
+              (std::vector<std::string>{"SPY", "QQQ", "XLK", "XLV", "TLT", "GLD", "BIL", "IEF"}));
 }
