@@ -583,9 +583,9 @@ std::string reference(const Object& node, const std::string& side) {
     // Outside the table the stored window is the parameter list itself, written as a list text.
     const Value decoded = json::parse(window);
     const Array parameters = decoded.isArray() ? decoded.asArray() : Array{decoded};
-    std::string out = fn + "(\"" + ticker + "\"";
-    for (const Value& p : parameters)
-        out += "," + cutToInteger(p);
+    std::string out = fn + "(\"" + ticker + "\",";
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        out += (i ? "," : "") + cutToInteger(parameters[i]);
     return out + ")";
 }
 

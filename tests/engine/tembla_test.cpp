@@ -363,6 +363,10 @@ TEST(TemblaPrinter, ValuesArePrintedAsTheirPlainText) {
         {R"({"step":"if","children":[{"lhs-fn":"ROC","lhs-val":"SPY","lhs-window-days":"9.7",
             "comparator":"gt","rhs-fn":"ROC","rhs-val":"QQQ","rhs-window-days":"[3,-2.5,-0.5,7]"},{}]})",
          "If(ROC(\"SPY\",9),gt,ROC(\"QQQ\",3,-2,0,7),\n[],\nElse([]))\n"},
+        // An empty parameter list still leaves the comma after the ticker.
+        {R"({"step":"if","children":[{"lhs-fn":"ROC","lhs-val":"SPY","lhs-window-days":"[]",
+            "comparator":"gt","rhs-fixed-value?":true,"rhs-val":"1"},{}]})",
+         "If(ROC(\"SPY\",),gt,1,\n[],\nElse([]))\n"},
         // A condition without windows prints null, which does not read back either.
         {R"({"step":"if","children":[{"lhs-fn":"current-price","lhs-val":"SPY","comparator":"gt",
             "rhs-fixed-value?":true},{}]})",
