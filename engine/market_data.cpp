@@ -109,8 +109,8 @@ std::vector<Bar> readCacheFile(const std::filesystem::path& path) {
     std::size_t got = 0;
     for (;;) {
         if (got == text.size()) text.resize(text.size() + 65536);
-        const std::streamsize n = in.rdbuf()->sgetn(text.data() + got,
-                                                    static_cast<std::streamsize>(text.size() - got));
+        const std::streamsize n =
+            in.rdbuf()->sgetn(text.data() + got, static_cast<std::streamsize>(text.size() - got));
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }

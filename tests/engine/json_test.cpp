@@ -122,7 +122,8 @@ TEST(Json, WrongKindAccessIsATypeError) {
 TEST(Json, FastAndFullDecodingGiveTheSameValues) {
     const std::string manyKeys = [] {
         std::string s = "{";
-        for (int i = 0; i < 20; ++i) s += "\"k" + std::to_string(i % 17) + "\":" + std::to_string(i) + ",";
+        for (int i = 0; i < 20; ++i)
+            s += "\"k" + std::to_string(i % 17) + "\":" + std::to_string(i) + ",";
         return s + "\"last\":[]}";
     }();
     const std::string cases[] = {
