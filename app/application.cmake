@@ -39,9 +39,34 @@ file(GLOB BUNDLE_FILES CONFIGURE_DEPENDS
     ${KESTROW_ROOT}/resources/strat_files/*.json
     ${KESTROW_ROOT}/resources/lib/*
     ${KESTROW_ROOT}/resources/assets/*)
+# Sample file names hold characters such as "&" that Qt's generated resource list does not
+# escape, so the list is written here with XML escapes.
+function(kestrow_xml_escape out text)
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+    string(REPLACE "\"" "&quot;" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
 if(BUNDLE_FILES)
-    qt_add_resources(App kestrow_bundle PREFIX /bundle BASE ${KESTROW_ROOT}/resources
-                     FILES ${BUNDLE_FILES})
+    set(BUNDLE_QRC_TEXT "<RCC>\n  <qresource prefix=\"/bundle\">\n")
+    foreach(file ${BUNDLE_FILES})
+        file(RELATIVE_PATH alias ${KESTROW_ROOT}/resources ${file})
+        kestrow_xml_escape(alias "${alias}")
+        kestrow_xml_escape(path "${file}")
+        string(APPEND BUNDLE_QRC_TEXT "    <file alias=\"${alias}\">${path}</file>\n")
+    endforeach()
+    string(APPEND BUNDLE_QRC_TEXT "  </qresource>\n</RCC>\n")
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/kestrow_bundle.qrc CONTENT "${BUNDLE_QRC_TEXT}")
+    # rcc is run directly: the resource helpers scan the list for dependencies and do not
+    # read escaped names back.
+    add_custom_command(
+        OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qrc_kestrow_bundle.cpp
+        COMMAND Qt6::rcc --name kestrow_bundle --output ${CMAKE_CURRENT_BINARY_DIR}/qrc_kestrow_bundle.cpp
+                ${CMAKE_CURRENT_BINARY_DIR}/kestrow_bundle.qrc
+        DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/kestrow_bundle.qrc ${BUNDLE_FILES}
+        VERBATIM)
+    target_sources(App PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/qrc_kestrow_bundle.cpp)
 endif()
 qt_add_resources(App kestrow_style PREFIX / BASE ${KESTROW_ROOT}/app
                  FILES ${KESTROW_ROOT}/app/qtquickcontrols2.conf)

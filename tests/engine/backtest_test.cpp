@@ -475,6 +475,56 @@ TEST(BacktestRunTest, EncodedOtherDataOfASmallRun) {
         R"("current_allocation":["0.9081333333333333%","0.0%"]}})");
 }
 
+TEST(BacktestRunTest, ShortPositionEndingBelowZero) {
+    // A num of −50 sells 50 AAA short at 10 (cash 1500). At 40 the value is 1500 − 2000 = −500;
+    // the target −0.5 × −500 = 250 asks to buy 56, the cash pays for 37: cash 20, −13 held.
+    BarsBySymbol b;
+    b.set("AAA", bars({10, 40}));
+    b.set("SPY", bars({10, 40}));
+    const Object tree = obj(R"({"step":"root","children":[{"step":"wt-cash-specified","children":[
+        {"step":"asset","ticker":"AAA","weight":{"num":"-50"}},
+        {"step":"asset","ticker":"SPY","weight":{"num":"0"}},
+        {"step":"asset","weight":{"num":"10"}}]}]})");
+    const Object result = runBacktest(tree, b, kDays[0], kDays[1], true, 1000, 0);
+    const Object stats = result.get("other_data").asObject();
+    EXPECT_EQ(doubles(result.get("stack_plot_data").asObject().get("cash")),
+              (std::vector<double>{1500, 20}));
+    EXPECT_EQ(stats.get("final_value").asDouble(), -500);
+    EXPECT_EQ(stats.get("return").asDouble(), -1.5);
+    // ln of a negative growth is no number: written as null, so the result still encodes.
+    EXPECT_TRUE(stats.get("annualizedreturn").isNull());
+    EXPECT_NO_THROW(json::encode(result));
+    // Negative and zero weights are left out; a positive one on a text that is no symbol stays.
+    EXPECT_EQ(json::encode(stats.get("next_trade").asObject().get("targets")), R"({"NULL":0.1})");
+}
+
+TEST(BacktestRunTest, ConditionsTheWalkNeverReachesFailAfterTheLoop) {
+    // SPY always closes above 0, so the ELSE branch holding the faulty condition is never taken.
+    const auto untaken = [](const std::string& faulty) {
+        return rootOf(R"({"step":"if","children":[{"step":"if-child","rhs-fixed-value?":true,
+            "lhs-fn":"current-price","lhs-val":"SPY","comparator":"gt","rhs-val":"0",
+            "children":[)" +
+                      asset("AAA") + R"(]},{"step":"if-child","children":[{"step":"if",
+            "children":[{"step":"if-child","rhs-fixed-value?":true,"lhs-fn":"current-price",)" +
+                      faulty + R"(,"rhs-val":"0","children":[]},{"step":"if-child"}]}]}]})");
+    };
+    const auto failure = [&](const std::string& faulty) -> std::string {
+        try {
+            runBacktest(obj(untaken(faulty)), fixtureBars(), kDays[0], kDays[3], true, 1000, 0);
+        } catch (const BacktestException&) {
+            return "backtest";
+        } catch (const ArgumentError&) {
+            return "argument";
+        } catch (const StateError&) {
+            return "state";
+        }
+        return "none";
+    };
+    EXPECT_EQ(failure(R"("lhs-val":"AAA","comparator":"above")"), "argument");
+    EXPECT_EQ(failure(R"("comparator":"gt")"), "state"); // no left ticker, so no series
+    EXPECT_EQ(failure(R"("lhs-val":"AAA","comparator":"gt")"), "none");
+}
+
 TEST(BacktestRunTest, WarmUpStatisticsOverTwoYears) {
     // A 3-day moving average starts the run on the third day: 12-31, 01-04 and 01-05 are
     // simulated; the annualised return still counts all five days.

@@ -226,6 +226,22 @@ TEST_P(SampleFile, HasNoProblemOnTheTickersWithBars) {
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }
 
+std::vector<std::string> stepsOf(const Object& tree) {
+    std::vector<std::string> steps;
+    for (const Object& node : iterNodes(tree))
+        steps.push_back(json::textOf(node, "step"));
+    return steps;
+}
+
+TEST_P(SampleFile, ReadsBackFromItsOwnTemblaPrint) {
+    const Object tree = loadSample(GetParam());
+    const std::string text = tembla::convertToTembla(tree);
+    const Object back = tembla::convertToJson(text);
+    EXPECT_EQ(tembla::convertToTembla(back), text);
+    EXPECT_EQ(stepsOf(back), stepsOf(tree)) << text;
+    EXPECT_EQ(findSymbols(back), findSymbols(tree));
+}
+
 std::string testNameOf(const ::testing::TestParamInfo<std::string>& info) {
     std::string name;
     for (const char c : info.param)
