@@ -260,9 +260,201 @@ private:
     }
 };
 
+// A strict reader for the JSON our files and services mostly hold: ASCII text with the
+// one-character escapes, and numbers that fit an int64 or a finite double. It builds exactly the
+// Values the Builder would, but declines anything else (invalid input included, and nesting
+// deeper than kFastDepth, to bound its recursion), and parse() then hands the text to the full
+// decoder, which accepts the rest and words every error. The full decoder costs several times
+// as much per byte, which large bar pages feel.
+class FastReader {
+public:
+    explicit FastReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    bool read(Value& out) {
+        skipSpace();
+        if (!value(out, 0)) return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+private:
+    static constexpr int kFastDepth = 128;
+
+    const char* p_;
+    const char* end_;
+
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+            std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool digits() {
+        if (p_ == end_ || !isDigit(*p_)) return false;
+        while (p_ != end_ && isDigit(*p_))
+            ++p_;
+        return true;
+    }
+
+    bool number(Value& out) {
+        const char* start = p_;
+        if (*p_ == '-') ++p_;
+        if (p_ == end_) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else if (!digits()) {
+            return false;
+        }
+        const std::size_t integerDigits = static_cast<std::size_t>(p_ - start) - (*start == '-');
+        bool integer = true;
+        if (p_ != end_ && *p_ == '.') {
+            ++p_;
+            if (!digits()) return false;
+            integer = false;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (!digits()) return false;
+            integer = false;
+        }
+        if (integer) {
+            // Eighteen digits always fit; longer ones may become reals, which is the full
+            // decoder's call.
+            if (integerDigits > 18) return false;
+            std::int64_t i = 0;
+            const auto [ptr, ec] = std::from_chars(start, p_, i);
+            if (ec != std::errc() || ptr != p_) return false;
+            out = Value(i);
+            return true;
+        }
+        double d = 0;
+        const auto [ptr, ec] = std::from_chars(start, p_, d);
+        if (ec != std::errc() || ptr != p_ || !std::isfinite(d)) return false;
+        out = Value(d);
+        return true;
+    }
+
+    bool string(std::string& out) {
+        ++p_; // the opening quote
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_) {
+                const auto c = static_cast<unsigned char>(*p_);
+                if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+                ++p_;
+            }
+            out.append(run, p_);
+            if (p_ == end_) return false;
+            const char c = *p_++;
+            if (c == '"') return true;
+            if (c != '\\' || p_ == end_) return false;
+            switch (*p_++) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            default: return false; // \u escapes and bad ones
+            }
+        }
+    }
+
+    bool value(Value& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+        case '{': return object(out, depth + 1);
+        case '[': return array(out, depth + 1);
+        case '"': {
+            std::string s;
+            if (!string(s)) return false;
+            out = Value(std::move(s));
+            return true;
+        }
+        case 't': out = Value(true); return literal("true");
+        case 'f': out = Value(false); return literal("false");
+        case 'n': out = Value(); return literal("null");
+        default: return number(out);
+        }
+    }
+
+    bool object(Value& out, int depth) {
+        if (depth > kFastDepth) return false;
+        ++p_;
+        Object object;
+        skipSpace();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            out = Value(std::move(object));
+            return true;
+        }
+        std::string key;
+        for (;;) {
+            if (p_ == end_ || *p_ != '"') return false;
+            key.clear();
+            if (!string(key)) return false;
+            skipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            skipSpace();
+            Value item;
+            if (!value(item, depth)) return false;
+            object.set(key, std::move(item)); // a repeated key keeps its place, the last wins
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == '}') break;
+            if (*p_ != ',') return false;
+            ++p_;
+            skipSpace();
+        }
+        ++p_;
+        out = Value(std::move(object));
+        return true;
+    }
+
+    bool array(Value& out, int depth) {
+        if (depth > kFastDepth) return false;
+        ++p_;
+        Array array;
+        skipSpace();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            out = Value(std::move(array));
+            return true;
+        }
+        for (;;) {
+            Value item;
+            if (!value(item, depth)) return false;
+            array.items().push_back(std::move(item));
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ']') break;
+            if (*p_ != ',') return false;
+            ++p_;
+            skipSpace();
+        }
+        ++p_;
+        out = Value(std::move(array));
+        return true;
+    }
+};
+
 } // namespace
 
 Value parse(std::string_view text) {
+    if (Value fast; FastReader(text).read(fast)) return fast;
     Builder builder;
     bool ok = false;
     try {

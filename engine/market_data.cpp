@@ -101,7 +101,20 @@ std::vector<Bar> readCacheFile(const std::filesystem::path& path) {
     if (!in)
         throw std::filesystem::filesystem_error("could not read the bar cache file", path,
                                                 std::make_error_code(std::errc::io_error));
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in large blocks into a buffer sized from the file: a character-at-a-time read costs as
+    // much as decoding the bars. The size is a hint only; the file is read to its end.
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    std::string text(sizeError ? 0 : static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size()) text.resize(text.size() + 65536);
+        const std::streamsize n =
+            in.rdbuf()->sgetn(text.data() + got, static_cast<std::streamsize>(text.size() - got));
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
     const json::Value decoded = json::parse(text);
     if (!decoded.isArray())
         throw TypeError("bar cache file " + path.string() + " does not hold a JSON array");

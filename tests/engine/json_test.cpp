@@ -115,3 +115,44 @@ TEST(Json, WrongKindAccessIsATypeError) {
     EXPECT_THROW(v.asObject().get("a").asDouble(), TypeError);
     EXPECT_THROW(Array().at(0), std::out_of_range);
 }
+
+// parse() reads plain ASCII JSON with a fast reader and hands anything else to the full decoder.
+// A "\u0061" escape sends a document to the full decoder while meaning the same as "a", so each
+// document must come out identical both ways.
+TEST(Json, FastAndFullDecodingGiveTheSameValues) {
+    const std::string manyKeys = [] {
+        std::string s = "{";
+        for (int i = 0; i < 20; ++i)
+            s += "\"k" + std::to_string(i % 17) + "\":" + std::to_string(i) + ",";
+        return s + "\"last\":[]}";
+    }();
+    const std::string cases[] = {
+        "0", "-0", "-0.0", "7", "-7", "20.0", "1e5", "1E+5", "2.5e-3", "-1.5E-300", "0.1",
+        "4.9e-324", "1e-400", "1.7976931348623157e308", "123456789012345678",
+        "1234567890123456789", "-9223372036854775808", "12345678901234567890",
+        R"("")", R"("plain text")", R"("\" \\ \/ \b \f \n \r \t")", "true", "false", "null",
+        "[]", "{}", " \t\r\n[ 1 , 2.0 , \"x\" , { } , [ ] ] \n",
+        R"({"a":1,"b":2,"a":{"c":3}})", manyKeys,
+        R"([{"t":"2021-03-05T05:00:00Z","o":100,"h":102.5,"l":99,"c":101.25,"v":7,"vw":100.4}])",
+    };
+    for (const std::string& doc : cases) {
+        SCOPED_TRACE(doc);
+        const Value fast = parse("[" + doc + ",\"a\"]");
+        const Value full = parse("[" + doc + ",\"\\u0061\"]");
+        EXPECT_TRUE(fast == full) << encode(fast) << " vs " << encode(full);
+        EXPECT_EQ(encode(fast), encode(full));
+    }
+}
+
+TEST(Json, NearMissesAreStillFormatErrors) {
+    const char* cases[] = {"01", "-01", "1.", ".5", "-", "+1", "1e", "1e+", "--1", "1e999",
+                           "-1e999", "[1 2]", "[1,,2]", "[,1]", "{1:2}", "{\"a\":}", "{\"a\"}",
+                           "{\"a\":1 \"b\":2}", "\"a\tb\"", "\"a\nb\"", "\"\\x\"", "\"abc",
+                           "[\"a\\\"]", "tru", "nulll", "[true false]", "1 x", "[1]]", "[",
+                           "{\"a\":[1}"};
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse(text), FormatError);
+    }
+    EXPECT_THROW(parse(std::string_view("\"a\0b\"", 5)), FormatError);
+}

@@ -399,6 +399,26 @@ TEST_F(MarketData, BadCacheFilesFailAndStayAsTheyAre) {
     EXPECT_TRUE(market.requests().empty());
 }
 
+// Larger than one read block, so a file read short or past its end shows as missing, repeated
+// or mangled bars.
+TEST_F(MarketData, LargeCacheFileIsReadWhole) {
+    json::Array page;
+    std::vector<Bar> want;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string day = "20" + std::to_string(10 + i / 300) + "-0" +
+                                std::to_string(1 + i / 30 % 9) + "-" + std::to_string(10 + i % 18);
+        const double open = 100 + i * 0.25, close = 100.5 + i * 0.125;
+        page.push_back(FakeMarketData::bar(day, open, close + 1, open - 1, close));
+        want.push_back({day, open, close});
+    }
+    std::filesystem::create_directories(options.cacheFolder);
+    const std::string text = json::encodeIndented(page);
+    ASSERT_GT(text.size(), 200000u);
+    std::ofstream(fileOf("SPY"), std::ios::binary) << text;
+    EXPECT_EQ(fetch("SPY"), want);
+    EXPECT_TRUE(market.requests().empty());
+}
+
 TEST(MarketDataBar, FromAlpaca) {
     const Bar bar = Bar::fromAlpaca(
         json::parse(R"({"t":"2021-03-05T05:00:00Z","o":100,"h":102.5,"l":99,"c":101.25,"v":7})"));
