@@ -39,9 +39,32 @@ file(GLOB BUNDLE_FILES CONFIGURE_DEPENDS
     ${KESTROW_ROOT}/resources/strat_files/*.json
     ${KESTROW_ROOT}/resources/lib/*
     ${KESTROW_ROOT}/resources/assets/*)
+# The resource list is written here rather than by qt_add_resources, which puts file names into
+# the XML unescaped: a sample named with "&" would break the build.
 if(BUNDLE_FILES)
-    qt_add_resources(App kestrow_bundle PREFIX /bundle BASE ${KESTROW_ROOT}/resources
-                     FILES ${BUNDLE_FILES})
+    set(bundle_entries "")
+    foreach(file ${BUNDLE_FILES})
+        file(RELATIVE_PATH key ${KESTROW_ROOT}/resources ${file})
+        set(escaped_key ${key})
+        set(escaped_file ${file})
+        foreach(var escaped_key escaped_file)
+            string(REPLACE "&" "&amp;" ${var} "${${var}}")
+            string(REPLACE "<" "&lt;" ${var} "${${var}}")
+            string(REPLACE ">" "&gt;" ${var} "${${var}}")
+            string(REPLACE "\"" "&quot;" ${var} "${${var}}")
+        endforeach()
+        string(APPEND bundle_entries
+               "    <file alias=\"${escaped_key}\">${escaped_file}</file>\n")
+    endforeach()
+    set(bundle_qrc ${CMAKE_CURRENT_BINARY_DIR}/kestrow_bundle.qrc)
+    file(CONFIGURE OUTPUT ${bundle_qrc} CONTENT
+         "<RCC>\n  <qresource prefix=\"/bundle\">\n${bundle_entries}  </qresource>\n</RCC>\n")
+    set(bundle_source ${CMAKE_CURRENT_BINARY_DIR}/qrc_kestrow_bundle.cpp)
+    add_custom_command(OUTPUT ${bundle_source}
+        COMMAND Qt6::rcc --name kestrow_bundle --output ${bundle_source} ${bundle_qrc}
+        DEPENDS ${bundle_qrc} ${BUNDLE_FILES}
+        VERBATIM)
+    target_sources(App PRIVATE ${bundle_source})
 endif()
 qt_add_resources(App kestrow_style PREFIX / BASE ${KESTROW_ROOT}/app
                  FILES ${KESTROW_ROOT}/app/qtquickcontrols2.conf)
