@@ -59,7 +59,7 @@ std::optional<QSize> NavigationService::windowSize() const {
 }
 
 void NavigationService::showSnackBar(const QString& text, int seconds) {
-    waiting_.clear();
+    // Only the one shown gives way; those waiting still come after this one.
     putUp({text, seconds});
 }
 

@@ -47,7 +47,7 @@ public:
     // The root screen's size in logical pixels, when it is known.
     virtual std::optional<QSize> windowSize() const;
 
-    // Hides the snack bar shown now and anything waiting, then shows this one.
+    // Hides the snack bar shown now, then shows this one; those waiting follow it.
     virtual void showSnackBar(const QString& text, int seconds = 3);
     // Shows this one after those shown or waiting.
     virtual void queueSnackBar(const QString& text, int seconds);

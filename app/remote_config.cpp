@@ -60,7 +60,10 @@ void checkRemoteConfig(std::function<void(const RemoteConfigOutcome&)> done,
         RemoteConfigOutcome outcome;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         try {
-            if (!status.isValid()) throw Error(reply->errorString().toStdString());
+            // A reply cut off by the time limit may already carry its status; its body is not
+            // the document.
+            if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError)
+                throw Error(reply->errorString().toStdString());
             if (status.toInt() != 200)
                 throw Error("http.get error: statusCode= " + std::to_string(status.toInt()));
             outcome.disabled = remoteConfigDisables(reply->readAll());

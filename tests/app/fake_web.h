@@ -33,10 +33,22 @@ public:
                 std::unique_lock lock(mutex_);
                 seen_.push_back({request.path, request.target, request.headers});
                 const auto found = answers_.find(request.path);
-                answer = found == answers_.end() ? Answer{404, "not found", false} : found->second;
+                answer = found == answers_.end() ? Answer{404, "not found", false, false}
+                                                 : found->second;
                 if (answer.hang) released_.wait(lock, [this] { return stopping_; });
             }
             response.status = answer.status;
+            if (answer.trickle) {
+                // One blank a second, never the end: the client sees data but no answer.
+                response.set_chunked_content_provider(
+                    "application/json", [this](size_t, httplib::DataSink& sink) {
+                        std::unique_lock lock(mutex_);
+                        if (stopping_ || !sink.write(" ", 1)) return false;
+                        released_.wait_for(lock, std::chrono::seconds(1));
+                        return !stopping_;
+                    });
+                return;
+            }
             response.set_content(answer.body, "application/json");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -57,12 +69,18 @@ public:
 
     void answer(const std::string& path, int status, std::string body) {
         std::lock_guard lock(mutex_);
-        answers_[path] = {status, std::move(body), false};
+        answers_[path] = {status, std::move(body), false, false};
     }
     // The request is held open without an answer until the server stops.
     void hang(const std::string& path) {
         std::lock_guard lock(mutex_);
-        answers_[path] = {200, {}, true};
+        answers_[path] = {200, {}, true, false};
+    }
+    // The request gets a 200 and then a body that keeps coming, a byte a second, until the
+    // server stops.
+    void trickle(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        answers_[path] = {200, {}, false, true};
     }
 
     std::vector<SeenRequest> seen() const {
@@ -78,6 +96,7 @@ private:
         int status;
         std::string body;
         bool hang;
+        bool trickle;
     };
     httplib::Server server_;
     std::thread thread_;

@@ -91,13 +91,25 @@ private slots:
         QVERIFY(!outcome->failure.isEmpty());
     }
 
-    void aHostThatNeverAnswersLeavesTheBuildOnAfterTheTimeLimit() {
+    void aHostTooSlowLeavesTheBuildOnAfterTheTimeLimit_data() {
+        QTest::addColumn<bool>("trickle");
+        QTest::newRow("never answers") << false;
+        // The status arrives, but the body never ends: the failure is the time limit, not a
+        // half-read document.
+        QTest::newRow("answers too slowly") << true;
+    }
+
+    void aHostTooSlowLeavesTheBuildOnAfterTheTimeLimit() {
+        QFETCH(bool, trickle);
         FakeWeb web;
-        web.hang(kPath);
+        if (trickle)
+            web.trickle(kPath);
+        else
+            web.hang(kPath);
         const auto outcome = check(web.address());
         QVERIFY(outcome);
         QVERIFY(!outcome->disabled);
-        QVERIFY(!outcome->failure.isEmpty());
+        QCOMPARE(outcome->failure, QStringLiteral("Operation canceled"));
     }
 
     void noStaticHostSkipsTheCheck() {
