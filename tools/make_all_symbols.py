@@ -84,7 +84,8 @@ CRYPTO_NAME_EXCEPTIONS = {
 }
 
 KEY_FORM = re.compile(r"[A-Z]{1,5}|[A-Z]{1,4}\.(?:[ABCV]|U|RT|PR[A-Z]?)")
-WARRANT = re.compile(r"\bwarrants?\b", re.IGNORECASE)
+# "Warrrant" is a misspelling in the source; "ADW" marks depositary warrants.
+WARRANT = re.compile(r"\bwar+ants?\b|\(ADW\)", re.IGNORECASE)
 # Units and similar bundles mention the warrant they contain; they are not warrants themselves.
 BUNDLE = re.compile(r"\b(?:units?|consisting)\b", re.IGNORECASE)
 
