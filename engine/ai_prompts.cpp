@@ -2,6 +2,7 @@
 
 #include "strategy_tree.h"
 #include "tembla.h"
+#include "text.h"
 
 #include <algorithm>
 
@@ -69,23 +70,9 @@ const char* const kQuestionRules[] = {
 const char* const kOpeningFence = "```tembla";
 const char* const kClosingFence = "```";
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return std::string(s);
-}
+std::string trim(std::string_view s) { return std::string(text::trim(s)); }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lower(c);
-    return out;
-}
 
 bool isWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -138,7 +125,7 @@ void skipStars(std::string_view s, std::size_t& i) {
 // text after the colon, or nullopt when the line is not such a line.
 std::optional<std::string_view> fieldLine(std::string_view l, std::string_view word,
                                           bool anyWhitespace) {
-    const auto blank = [&](char c) { return anyWhitespace ? isSpace(c) : c == ' ' || c == '\t'; };
+    const auto blank = [&](char c) { return anyWhitespace ? text::isSpace(c) : c == ' ' || c == '\t'; };
     std::size_t i = 0;
     while (i < l.size() && blank(l[i])) ++i;
     skipStars(l, i);
@@ -171,7 +158,7 @@ std::optional<std::string_view> firstFencedBlock(std::string_view reply) {
             ++i;
         std::size_t k = i;
         std::size_t lastNewline = std::string_view::npos;
-        while (k < reply.size() && isSpace(reply[k])) {
+        while (k < reply.size() && text::isSpace(reply[k])) {
             if (reply[k] == '\n') lastNewline = k;
             ++k;
         }
@@ -349,7 +336,7 @@ AiAnswer parseAnswer(std::string_view reply) {
 }
 
 bool looksLikeQuestion(std::string_view typed) {
-    const std::string text = lowerAscii(trim(typed));
+    const std::string text = text::lowerAscii(trim(typed));
     const auto wordAt = [&](std::size_t& i, std::initializer_list<std::string_view> words) {
         for (const std::string_view w : words) {
             if (text.compare(i, w.size(), w) == 0 &&
@@ -362,7 +349,7 @@ bool looksLikeQuestion(std::string_view typed) {
     };
     const auto blanks = [&](std::size_t& i) {
         const std::size_t start = i;
-        while (i < text.size() && isSpace(text[i])) ++i;
+        while (i < text.size() && text::isSpace(text[i])) ++i;
         return i > start;
     };
 

@@ -3,6 +3,7 @@
 #include "numbers.h"
 #include "strategy_tree.h"
 #include "tembla.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,23 +14,8 @@ namespace kestrow {
 
 namespace {
 
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 void addOnce(std::vector<std::string>& list, std::string text) {
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
-}
-
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += separator;
-        out += items[i];
-    }
-    return out;
 }
 
 bool isStep(const Object& node, std::string_view step) {
@@ -42,7 +28,7 @@ std::vector<std::string> unknownTickers(const std::vector<Object>& nodes,
                                         const std::unordered_set<std::string>& known) {
     std::vector<std::string> unknown;
     auto check = [&](const std::string& ticker) {
-        if (!known.contains(upperAscii(ticker))) addOnce(unknown, ticker);
+        if (!known.contains(text::upperAscii(ticker))) addOnce(unknown, ticker);
     };
     for (const Object& n : nodes)
         if (isStep(n, "asset")) check(json::textOf(n, "ticker"));
@@ -74,7 +60,7 @@ std::vector<std::string> problemsWith(const Object& tree,
     if (const auto unknown = unknownTickers(nodes, known); !unknown.empty())
         problems.push_back("these tickers are not in the app's ticker list, so use other tickers "
                            "instead: " +
-                           joined(unknown, ", "));
+                           text::joined(unknown, ", "));
 
     if (std::none_of(nodes.begin(), nodes.end(),
                      [](const Object& n) { return isStep(n, "asset"); }))

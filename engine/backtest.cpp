@@ -2,6 +2,7 @@
 
 #include "numbers.h"
 #include "strategy_tree.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +17,6 @@ using json::Object;
 using json::Value;
 
 namespace {
-
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // A share count from a double; a value that is not finite or does not fit 64 bits cannot be
 // traded and ends the run instead of becoming an arbitrary number.
@@ -495,9 +490,9 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
                 const Value list = json::parse(ticker);
                 if (!list.isArray()) throw TypeError("an asset's ticker list is not a JSON list");
                 for (const Value& item : list.asArray())
-                    ids.push_back(nameId(upperAscii(json::textOf(item))));
+                    ids.push_back(nameId(text::upperAscii(json::textOf(item))));
             } else {
-                ids.push_back(nameId(upperAscii(ticker)));
+                ids.push_back(nameId(text::upperAscii(ticker)));
             }
             node.assetIds = std::move(ids);
         }

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "numbers.h"
 #include "strategy_tree.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,6 @@ namespace kestrow {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string upperAscii(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string replaceAll(std::string_view text, char from, std::string_view to) {
     std::string out;
@@ -216,7 +210,7 @@ std::string fixedComparisonKey(std::string_view key, std::string_view window,
 }
 
 FnRef::FnRef(std::string_view ticker, std::string_view fn, const json::Value& window)
-    : ticker_(upperAscii(ticker)), fn_(normalizeFnName(fn)), window_(json::textOf(window)) {}
+    : ticker_(text::upperAscii(ticker)), fn_(normalizeFnName(fn)), window_(json::textOf(window)) {}
 
 std::string FnRef::toString() const {
     return ticker_ + " " + fn_ + " " + window_;

@@ -1,6 +1,7 @@
 #include "numbers.h"
 
 #include "errors.h"
+#include "text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,10 +11,6 @@
 namespace kestrow::numbers {
 
 namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 // Checks the decimal grammar by hand: from_chars alone would also take "inf", "nan" and
 // "1e" prefixes of longer texts.
@@ -82,14 +79,8 @@ std::optional<double> parseDecimal(std::string_view s) {
 
 } // namespace
 
-std::string_view trimWhitespace(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::optional<double> tryParseDouble(std::string_view text) {
-    const std::string_view s = trimWhitespace(text);
+    const std::string_view s = text::trim(text);
     if (s == "NaN") return std::numeric_limits<double>::quiet_NaN();
     if (s == "Infinity" || s == "+Infinity") return std::numeric_limits<double>::infinity();
     if (s == "-Infinity") return -std::numeric_limits<double>::infinity();
@@ -102,13 +93,13 @@ double parseDouble(std::string_view text) {
 }
 
 std::optional<double> tryParsePlainDouble(std::string_view text) {
-    auto v = parseDecimal(trimWhitespace(text));
+    auto v = parseDecimal(text::trim(text));
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 
 std::optional<std::int64_t> tryParseInt(std::string_view text) {
-    std::string_view s = trimWhitespace(text);
+    std::string_view s = text::trim(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';

@@ -28,7 +28,6 @@ std::optional<std::int64_t> tryParseInt(std::string_view text);
 // As tryParseInt, failing with a format error "Invalid radix-10 number" that carries the text.
 std::int64_t parseInt(std::string_view text);
 
-std::string_view trimWhitespace(std::string_view text);
 
 } // namespace kestrow::numbers
 

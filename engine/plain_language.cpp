@@ -1,6 +1,7 @@
 #include "plain_language.h"
 
 #include "numbers.h"
+#include "text.h"
 
 #include <algorithm>
 #include <array>
@@ -25,12 +26,6 @@ namespace {
 // ---- shared helpers ----
 
 constexpr const char* kApostropheS = "\u2019s ";
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 bool isStep(const Object& node, std::string_view step) {
     const Value* s = node.find("step");
@@ -58,15 +53,6 @@ std::string shown(const Object& node, std::string_view key) {
     return !v || v->isNull() ? "?" : json::textOf(*v);
 }
 
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += separator;
-        out += items[i];
-    }
-    return out;
-}
-
 // Samples may hold a JSON list of tickers as the text of one asset.
 std::string _tickerOf(const Object& asset) {
     const std::string ticker = shown(asset, "ticker");
@@ -77,13 +63,13 @@ std::string _tickerOf(const Object& asset) {
                 std::vector<std::string> items;
                 for (const Value& item : list.asArray())
                     items.push_back(json::textOf(item));
-                return joined(items, " ");
+                return text::joined(items, " ");
             }
         } catch (const FormatError&) {
             // not a list after all: shown as an ordinary ticker below
         }
     }
-    return upperAscii(ticker);
+    return text::upperAscii(ticker);
 }
 
 struct Measure {
@@ -186,7 +172,7 @@ void _assets(Sentence& s, const std::vector<Object>& kids, const Object& holder)
     std::vector<std::string> tickers;
     for (const Object& k : kids)
         tickers.push_back(isAsset(k) ? _tickerOf(k) : "?");
-    s.add(Part(joined(tickers, " "), PartKind::tickers, holder, std::nullopt, "Tickers"));
+    s.add(Part(text::joined(tickers, " "), PartKind::tickers, holder, std::nullopt, "Tickers"));
 }
 
 void _inverseVol(Sentence& s, const std::vector<Object>& kids, const Object& holder) {
@@ -229,7 +215,7 @@ void _specified(Sentence& s, const std::vector<Object>& kids) {
 }
 
 void _condition(Sentence& s, const Object& branch) {
-    const std::string lhs = upperAscii(shown(branch, "lhs-val"));
+    const std::string lhs = text::upperAscii(shown(branch, "lhs-val"));
     s.add(Part(lhs, PartKind::ticker, branch, "lhs-val", "Ticker"));
     s.say(kApostropheS);
     const std::string lhsFn = shown(branch, "lhs-fn");
@@ -242,7 +228,7 @@ void _condition(Sentence& s, const Object& branch) {
                    "rhs-val", percent ? "Threshold (%)" : "Threshold"));
         return;
     }
-    const std::string rhs = upperAscii(shown(branch, "rhs-val"));
+    const std::string rhs = text::upperAscii(shown(branch, "rhs-val"));
     if (rhs == lhs) {
         s.say("its ");
     } else {
@@ -300,7 +286,7 @@ void _filter(Sentence& s, const Object& filter) {
         else
             ++others;
     }
-    s.add(Part(joined(tickers, " "), PartKind::tickers, filter, std::nullopt, "Tickers"));
+    s.add(Part(text::joined(tickers, " "), PartKind::tickers, filter, std::nullopt, "Tickers"));
     if (others > 0)
         s.say(" (and " + std::to_string(others) + " other group" + (others == 1 ? "" : "s") + ")");
     s.say(" by ");
@@ -385,7 +371,7 @@ std::optional<std::string> editValue(Object node, const std::string& key, std::s
     std::string cleaned;
     for (char c : text)
         if (c != '%' && c != '$') cleaned += c;
-    const std::string_view number = numbers::trimWhitespace(cleaned);
+    const std::string_view number = text::trim(cleaned);
     if (!numbers::tryParsePlainDouble(number)) return "enter a number";
     node.set(key, std::string(number));
     return std::nullopt;
@@ -415,7 +401,7 @@ std::optional<std::string> editCount(Object node, const std::string& key, std::s
 
 std::optional<std::string> editTicker(Object node, const std::string& key, std::string_view text,
                                       const std::unordered_set<std::string>& known) {
-    const std::string ticker = upperAscii(std::string(text));
+    const std::string ticker = text::upperAscii(text);
     if (!looksLikeTicker(ticker)) return "enter one ticker, e.g. SPY";
     if (!known.contains(ticker)) return ticker + " is not in the ticker list";
     node.set(key, ticker);
@@ -426,15 +412,15 @@ std::optional<std::string> editTicker(Object node, const std::string& key, std::
 
 std::optional<std::string> editTickers(Object holder, std::string_view text,
                                        const std::unordered_set<std::string>& known) {
-    const auto pieces = tickerPieces(upperAscii(std::string(text)));
+    const auto pieces = tickerPieces(text::upperAscii(text));
     if (pieces.empty()) return "enter at least one ticker";
     std::vector<std::string> malformed, unknown;
     for (const auto& p : pieces)
         if (!looksLikeTicker(p)) malformed.push_back(p);
-    if (!malformed.empty()) return "not a ticker: " + joined(malformed, ", ");
+    if (!malformed.empty()) return "not a ticker: " + text::joined(malformed, ", ");
     for (const auto& p : pieces)
         if (!known.contains(p)) unknown.push_back(p);
-    if (!unknown.empty()) return "not in the ticker list: " + joined(unknown, ", ");
+    if (!unknown.empty()) return "not in the ticker list: " + text::joined(unknown, ", ");
 
     Value list = holder.get("children");
     if (!list.isArray()) {
@@ -499,7 +485,7 @@ std::optional<std::string> applyEdit(const Part& part, std::string_view typed,
     constexpr const char* kNotEditable = "this part cannot be edited";
     if (part.kind() == PartKind::text || !part.node()) return kNotEditable;
     const Object& node = *part.node();
-    const std::string_view text = numbers::trimWhitespace(typed);
+    const std::string_view text = text::trim(typed);
     if (part.kind() == PartKind::tickers) return editTickers(node, text, known);
     if (!part.key()) return kNotEditable;
     const std::string& key = *part.key();

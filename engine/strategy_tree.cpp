@@ -1,6 +1,7 @@
 #include "strategy_tree.h"
 
 #include "numbers.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,16 +18,10 @@ std::optional<Array> childList(const Object& node) {
     return c->asArray();
 }
 
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 void addSymbol(std::vector<std::string>& result, const Value& v) {
     const std::string text = v.isNull() ? std::string() : json::textOf(v);
     if (text.empty()) throw ArgumentError(kNoTickerMessage);
-    std::string upper = upperAscii(text);
+    std::string upper = text::upperAscii(text);
     if (std::find(result.begin(), result.end(), upper) == result.end())
         result.push_back(std::move(upper));
 }

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "numbers.h"
+#include "text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -123,9 +124,6 @@ std::string _pyStr(const Value& v) {
 
 // ---- reading ----
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -209,7 +207,7 @@ private:
     void _skip() {
         while (!atEnd()) {
             const char c = peek();
-            if (isSpace(c)) {
+            if (text::isSpace(c)) {
                 ++pos_;
             } else if (c == '#') {
                 while (!atEnd() && peek() != '\n')
@@ -335,7 +333,7 @@ private:
         if (!isNameStart(peek())) return std::nullopt;
         std::string keyword = nameAt(pos_);
         std::size_t i = pos_ + keyword.size();
-        while (i < src_.size() && isSpace(src_[i]))
+        while (i < src_.size() && text::isSpace(src_[i]))
             ++i;
         if (i >= src_.size() || src_[i] != '=') return std::nullopt;
         if (i + 1 < src_.size() && src_[i + 1] == '=') return std::nullopt;

@@ -3,6 +3,7 @@
 #include "ai_strategy.h"
 #include "json.h"
 #include "numbers.h"
+#include "text.h"
 #include "strategy_tree.h"
 #include "tembla.h"
 
@@ -298,7 +299,7 @@ TEST(LibResources, RandomPromptsOfferUsableSuggestions) {
     std::set<std::string> prompts;
     std::string line;
     while (std::getline(lines, line)) {
-        const std::string trimmed(numbers::trimWhitespace(line));
+        const std::string trimmed(text::trim(line));
         // The Create page drops lines of 20 characters or fewer.
         EXPECT_GT(trimmed.size(), 20u) << line;
         EXPECT_TRUE(prompts.insert(trimmed).second) << "repeated: " << line;
