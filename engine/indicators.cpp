@@ -123,18 +123,24 @@ double _pstdev(Window w) {
 }
 
 // Each full window is handed to f on its own: no running total links one window to the next, so
-// a value depends only on the entries of its window.
-Series _rolling(const Series& values, std::int64_t n, double (*f)(Window)) {
+// a value depends only on the entries of its window. Positions before the first full window, and
+// every position for a window below 1 or longer than the list, stay NaN.
+template <class F> Series _eachWindow(const Series& values, std::int64_t n, F f) {
     Series out = _nans(values.size());
     if (n < 1) return out;
     const auto len = static_cast<std::uint64_t>(n);
     if (len > values.size()) return out;
-    for (std::size_t i = len - 1; i < values.size(); ++i) {
-        const Window w(values.data() + (i + 1 - len), len);
-        if (std::any_of(w.begin(), w.end(), [](double x) { return std::isnan(x); })) continue;
-        out[i] = f(w);
-    }
+    for (std::size_t i = len - 1; i < values.size(); ++i)
+        out[i] = f(Window(values.data() + (i + 1 - len), len));
     return out;
+}
+
+// As _eachWindow, with NaN for a window that holds a NaN.
+Series _rolling(const Series& values, std::int64_t n, double (*f)(Window)) {
+    return _eachWindow(values, n, [f](Window w) {
+        return std::any_of(w.begin(), w.end(), [](double x) { return std::isnan(x); }) ? kNaN
+                                                                                        : f(w);
+    });
 }
 
 double gainOf(double d) {
@@ -333,27 +339,18 @@ Series rsi(const Series& values, std::int64_t n) {
 }
 
 Series maxDrawdown(const Series& values, std::int64_t n) {
-    Series out = _nans(values.size());
-    if (n < 1) return out;
-    const auto len = static_cast<std::uint64_t>(n);
-    if (len > values.size()) return out;
-    for (std::size_t i = len - 1; i < values.size(); ++i) {
-        const Window w(values.data() + (i + 1 - len), len);
+    return _eachWindow(values, n, [](Window w) {
         double peak = w[0];
         double result = 0.0;
         for (const double x : w) {
             if (std::isnan(x)) continue;
             if (x > peak || std::isnan(peak)) peak = x;
             const double drop = (peak - x) / peak;
-            if (std::isnan(drop)) { // a peak of 0 meeting a close of 0: undefined from here on
-                result = kNaN;
-                break;
-            }
+            if (std::isnan(drop)) return kNaN; // a peak of 0 meeting a close of 0: undefined
             if (drop > result) result = drop;
         }
-        out[i] = result;
-    }
-    return out;
+        return result;
+    });
 }
 
 } // namespace kestrow
