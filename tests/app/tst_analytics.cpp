@@ -32,8 +32,7 @@ bool sendAndWait(const QString& event, const BuildSettings& settings) {
 }
 
 std::string header(const kestrow::testing::SeenRequest& request, const std::string& name) {
-    const auto found = request.headers.find(name);
-    return found == request.headers.end() ? std::string("<missing>") : found->second;
+    return request.header(name).value_or("<missing>");
 }
 
 } // namespace

@@ -115,6 +115,16 @@ struct FakeHttpServer::Impl {
             stopped.wait_for(lock, answer.delay, [&] { return stopping; });
         }
         res.status = answer.status;
+        if (answer.trickle) {
+            res.set_chunked_content_provider(
+                answer.contentType, [this](std::size_t, httplib::DataSink& sink) {
+                    std::unique_lock lock(mutex);
+                    if (stopping || !sink.write(" ", 1)) return false;
+                    stopped.wait_for(lock, std::chrono::seconds(1), [&] { return stopping; });
+                    return !stopping;
+                });
+            return;
+        }
         res.set_content(answer.body, answer.contentType.c_str());
     }
 };

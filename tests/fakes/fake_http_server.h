@@ -45,7 +45,9 @@ struct FakeResponse {
     std::string body;
     std::string contentType = "application/json";
     // Waited before any byte of the answer is sent; cut short when the server is destroyed.
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay{0};    // The status, then one blank a second and never the end of the body, until the server is
+    // destroyed: the client sees data arriving but never a whole answer.
+    bool trickle = false;
 };
 
 // "%41+b" → "A b": percent-decoding as for a query component.
