@@ -6,8 +6,13 @@ include(GNUInstallDirs)
 
 set(KESTROW_ROOT ${PROJECT_SOURCE_DIR})
 
-file(GLOB APP_SOURCES CONFIGURE_DEPENDS
-    ${KESTROW_ROOT}/app/*.cpp ${KESTROW_ROOT}/app/*.h
+# The application root's service areas; the data tables (tables/) are a library of their own.
+set(APP_AREAS startup platform reports navigation state)
+set(APP_SOURCE_GLOBS)
+foreach(area ${APP_AREAS})
+    list(APPEND APP_SOURCE_GLOBS ${KESTROW_ROOT}/app/${area}/*.cpp ${KESTROW_ROOT}/app/${area}/*.h)
+endforeach()
+file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${APP_SOURCE_GLOBS}
     ${KESTROW_ROOT}/mobile/*.cpp ${KESTROW_ROOT}/mobile/*.h)
 file(GLOB APP_QML CONFIGURE_DEPENDS ${KESTROW_ROOT}/mobile/*.qml)
 file(GLOB APP_ICONS CONFIGURE_DEPENDS ${KESTROW_ROOT}/mobile/icons/*.svg)
@@ -72,6 +77,10 @@ qt_add_resources(App kestrow_style PREFIX / BASE ${KESTROW_ROOT}/app
                  FILES ${KESTROW_ROOT}/app/qtquickcontrols2.conf)
 
 target_include_directories(App PUBLIC ${KESTROW_ROOT}/app ${KESTROW_ROOT}/mobile)
+# The generated QML type registrations include each type's header by its bare name.
+foreach(area ${APP_AREAS})
+    target_include_directories(App PRIVATE ${KESTROW_ROOT}/app/${area})
+endforeach()
 target_link_libraries(App
     PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick kestrow_engine
     PRIVATE Qt6::QuickControls2)

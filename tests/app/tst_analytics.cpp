@@ -1,6 +1,6 @@
 // The start-up analytics hit as the collection service receives it.
 
-#include "analytics.h"
+#include "startup/analytics.h"
 #include "fake_web.h"
 #include "test_preferences.h"
 

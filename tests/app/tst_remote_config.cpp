@@ -1,7 +1,7 @@
 // The remote switch: only the text "false" disables the build; every failure leaves it on.
 
 #include "fake_web.h"
-#include "remote_config.h"
+#include "startup/remote_config.h"
 
 #include <QTest>
 

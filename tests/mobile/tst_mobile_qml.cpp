@@ -1,7 +1,7 @@
 // Runs the QML tests under tests/mobile/qml against the application's QML module.
 
-#include "navigation_service.h"
-#include "providers.h"
+#include "navigation/navigation_service.h"
+#include "state/providers.h"
 
 #include <QQmlEngine>
 #include <QQuickStyle>

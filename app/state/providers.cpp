@@ -1,6 +1,6 @@
-#include "providers.h"
+#include "state/providers.h"
 
-#include "mobile_nav.h"
+#include "state/mobile_nav.h"
 
 #include <QJSEngine>
 

@@ -1,7 +1,7 @@
-#include "remote_config.h"
+#include "startup/remote_config.h"
 
-#include "analytics.h"
-#include "console.h"
+#include "startup/analytics.h"
+#include "platform/console.h"
 #include "json.h"
 
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
-#include "analytics.h"
+#include "startup/analytics.h"
 
-#include "console.h"
-#include "preferences.h"
+#include "platform/console.h"
+#include "platform/preferences.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
