@@ -303,6 +303,10 @@ const std::vector<Case>& cases() {
     return all;
 }
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GoldenResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GoldenResult, MatchesItsGoldenFileByteForByte) {
