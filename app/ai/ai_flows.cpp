@@ -37,6 +37,18 @@ constexpr std::array kNouns{"badger", "beacon", "canyon", "comet",  "falcon", "f
                             "pebble", "raven",  "river",  "summit", "tiger",  "tundra",
                             "valley", "walrus", "willow", "zephyr", "orchid", "glacier"};
 
+// A random readable name, adjective-noun-hhhh, printed to the console.
+QString readableName() {
+    QRandomGenerator& random = *QRandomGenerator::global();
+    const QString name =
+        QStringLiteral("%1-%2-%3")
+            .arg(QLatin1String(kAdjectives[random.bounded(int(kAdjectives.size()))]),
+                 QLatin1String(kNouns[random.bounded(int(kNouns.size()))]))
+            .arg(random.bounded(0x10000), 4, 16, QLatin1Char('0'));
+    consoleLine(name);
+    return name;
+}
+
 std::string readExample() {
     QFile file(QStringLiteral("lib/core_strat.txt"));
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -72,7 +84,7 @@ struct StrategyRequest {
 
 AiProposal readProposal(const StrategyRequest& request, const std::string& reply) {
     const ai::AiReply parsed = ai::parseReply(reply);
-    const std::string fallback = generate_name().toStdString();
+    const std::string fallback = readableName().toStdString();
     const bool change = request.mode == AiMode::change;
     json::Object tree =
         ai::treeFromReply(parsed, fallback, change ? textAt(request.current, "description") : std::nullopt,
@@ -123,17 +135,6 @@ void sendAttempt(std::shared_ptr<StrategyRequest> request) {
 }
 
 } // namespace
-
-QString generate_name() {
-    QRandomGenerator& random = *QRandomGenerator::global();
-    const QString name =
-        QStringLiteral("%1-%2-%3")
-            .arg(QLatin1String(kAdjectives[random.bounded(int(kAdjectives.size()))]),
-                 QLatin1String(kNouns[random.bounded(int(kNouns.size()))]))
-            .arg(random.bounded(0x10000), 4, 16, QLatin1Char('0'));
-    consoleLine(name);
-    return name;
-}
 
 void askForStrategy(const json::Object& current, AiMode mode, AttemptCallback onAttempt,
                     const std::string& request, ai::Then<AiProposal> done) {

@@ -18,9 +18,6 @@
 
 namespace kestrow {
 
-// A random readable name, adjective-noun-hhhh; printed to the console.
-QString generate_name();
-
 using AttemptCallback = std::function<void(int attempt)>;
 
 // `current` is a copy of the open strategy (an empty object outside change mode). The proposal
