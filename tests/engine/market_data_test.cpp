@@ -370,6 +370,7 @@ TEST_F(MarketData, DaysMustBeYearMonthDay) {
     }
     try {
         cachePath("SPY", "2015-1-1", "2020-12-31");
+        ADD_FAILURE() << "no error for 2015-1-1";
     } catch (const ArgumentError& e) {
         EXPECT_EQ(e.message(), "invalid date \"2015-1-1\": expected yyyy-MM-dd");
     }
