@@ -113,8 +113,8 @@ struct WalkCase {
 TEST(BacktestWalk, WeightsOfEachBlockKind) {
     const std::string sort =
         R"("sort-by?":true,"sort-by-fn":"cumulative-return","sort-by-window-days":"1")";
-    const std::string byPrice =
-        R"({"step":"filter","sort-by?":true,"sort-by-fn":"current-price","sort-by-window-days":"1",)";
+    const std::string byPrice = R"({"step":"filter","sort-by?":true,"sort-by-fn":"current-price",)"
+                                R"("sort-by-window-days":"1",)";
     // Beyond sixteen children an unstable sort no longer keeps ties in tree order.
     std::string tied;
     BacktestRun::Weights tiedWant;
@@ -492,9 +492,9 @@ TEST(BacktestRunTest, NextTradeIsTheLastDaysDecision) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.atClose ? "same close" : "next open");
-        const Object stats = runBacktest(tree, fixtureBars(), kDays[0], kDays[3], c.atClose, 1000, 0)
-                                 .get("other_data")
-                                 .asObject();
+        const Object result =
+            runBacktest(tree, fixtureBars(), kDays[0], kDays[3], c.atClose, 1000, 0);
+        const Object stats = result.get("other_data").asObject();
         EXPECT_EQ(json::encode(stats.get("next_trade").asObject().get("targets")),
                   R"({"SPY":1.0})");
         const Object held = stats.get("final_holdings").asObject();

@@ -155,7 +155,9 @@ TEST(IndicatorLibrary, RelativeStrengthIndexSmoothsIncrementallyBitForBit) {
         SCOPED_TRACE(n);
         const auto gain = [](double d) { return d > 0 ? d : 0.0; };
         const auto loss = [](double d) { return d < 0 ? -d : 0.0; };
-        const auto value = [](double g, double l) { return l == 0 ? 100 : 100 - 100 / (g / l + 1); };
+        const auto value = [](double g, double l) {
+            return l == 0 ? 100 : 100 - 100 / (g / l + 1);
+        };
         Series want(closes.size(), NaN);
         double g = 0, l = 0;
         for (std::size_t j = 1; j <= n; ++j) {

@@ -90,8 +90,8 @@ const ProblemCase kProblemCases[] = {
      {}},
     // The shape the strategy language writes: the flag present and false.
     {"RightSideCheckedWhenFixedValueIsFalse",
-     ifOn(kCondition +
-          R"(,"lhs-val":"SPY","rhs-fixed-value?":false,"rhs-fn":"RSI","rhs-window-days":"14","rhs-val":"ZZZ")"),
+     ifOn(kCondition + R"(,"lhs-val":"SPY","rhs-fixed-value?":false,"rhs-fn":"RSI",)"
+                       R"("rhs-window-days":"14","rhs-val":"ZZZ")"),
      {kUnknownLead + "ZZZ", "it uses RSI, which the engine cannot compute"}},
     {"UnknownFunctionsOnEitherSide",
      ifOn(
