@@ -16,8 +16,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
