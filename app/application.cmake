@@ -9,6 +9,7 @@ set(KESTROW_ROOT ${PROJECT_SOURCE_DIR})
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS
     ${KESTROW_ROOT}/app/*.cpp ${KESTROW_ROOT}/app/*.h
     ${KESTROW_ROOT}/app/platform/*.cpp ${KESTROW_ROOT}/app/platform/*.h
+    ${KESTROW_ROOT}/app/ai/*.cpp ${KESTROW_ROOT}/app/ai/*.h
     ${KESTROW_ROOT}/mobile/*.cpp ${KESTROW_ROOT}/mobile/*.h)
 
 # The screens, one folder each under mobile/: QML, icons under icons/, and the C++ view models
