@@ -261,12 +261,16 @@ void CloudSync::save(const QString& path, const json::Object& tree) {
         writes.append(writeOf({QStringLiteral("users"), *user, QStringLiteral("strategies"), docId(path)},
                               fields));
     } catch (const std::exception& error) {
-        CrashReports::record(kSaveKind, QString::fromUtf8(error.what()), {}, false);
+        CrashReports::record(kSaveKind, path + QStringLiteral(": ") + QString::fromUtf8(error.what()),
+                             {}, false);
         return;
     }
     call(kCloudDatabaseChannel, QStringLiteral("commit"), QJsonObject{{QStringLiteral("writes"), writes}},
-         [](const ChannelReply& reply) {
-             if (!reply.ok()) CrashReports::record(kSaveKind, describe(reply), {}, false);
+         [path](const ChannelReply& reply) {
+             // The path keeps reports of different strategies apart.
+             if (!reply.ok())
+                 CrashReports::record(kSaveKind, path + QStringLiteral(": ") + describe(reply), {},
+                                      false);
          });
 }
 
@@ -277,8 +281,10 @@ void CloudSync::remove(const QString& path) {
     const QStringList document{QStringLiteral("users"), *user, QStringLiteral("strategies"),
                                docId(path)};
     call(kCloudDatabaseChannel, QStringLiteral("delete"), pathArgs(document),
-         [](const ChannelReply& reply) {
-             if (!reply.ok()) CrashReports::record(kDeleteKind, describe(reply), {}, false);
+         [path](const ChannelReply& reply) {
+             if (!reply.ok())
+                 CrashReports::record(kDeleteKind, path + QStringLiteral(": ") + describe(reply), {},
+                                      false);
          });
 }
 
