@@ -1,6 +1,7 @@
 #include "navigation/navigation_service.h"
 
 #include "reports/crash_reports.h"
+#include "reports/error_boundary.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -82,11 +83,13 @@ void NavigationService::showActionSnackBar(const QString& text, const QString& a
 }
 
 void NavigationService::triggerSnackBarAction() {
-    if (!shown_ || !shown_->action) return;
-    // Dismissed first: the action may put up a snack bar of its own.
-    const std::function<void()> action = std::move(shown_->action);
-    dismissSnackBar();
-    action();
+    guardQmlCall([this] {
+        if (!shown_ || !shown_->action) return;
+        // Dismissed first: the action may put up a snack bar of its own.
+        const std::function<void()> action = std::move(shown_->action);
+        dismissSnackBar();
+        action();
+    });
 }
 
 void NavigationService::dismissSnackBar() {
@@ -121,7 +124,9 @@ void NavigationService::showCrashPopup(const CrashReport& report, std::function<
 }
 
 void NavigationService::crashPopupClosed() {
-    if (auto closed = std::exchange(popupClosed_, nullptr)) closed();
+    guardQmlCall([this] {
+        if (auto closed = std::exchange(popupClosed_, nullptr)) closed();
+    });
 }
 
 void NavigationService::openCrashReports() {
@@ -171,7 +176,7 @@ void NavigationService::answerDialog(int request, const QString& button, const Q
     if (found == dialogs_.end()) return;
     const DialogAnswered answered = std::move(found->second);
     dialogs_.erase(found);
-    answered({button, text});
+    guardQmlCall([&] { answered({button, text}); });
 }
 
 void NavigationService::answerPicker(int request, const QVariant& value) {
@@ -179,7 +184,7 @@ void NavigationService::answerPicker(int request, const QVariant& value) {
     if (found == pickers_.end()) return;
     const Picked picked = std::move(found->second);
     pickers_.erase(found);
-    picked(value);
+    guardQmlCall([&] { picked(value); });
 }
 
 void showSnackBar(const QString& text, int seconds) {
