@@ -9,6 +9,7 @@ set(KESTROW_ROOT ${PROJECT_SOURCE_DIR})
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS
     ${KESTROW_ROOT}/app/*.cpp ${KESTROW_ROOT}/app/*.h
     ${KESTROW_ROOT}/app/platform/*.cpp ${KESTROW_ROOT}/app/platform/*.h
+    ${KESTROW_ROOT}/app/store/*.cpp ${KESTROW_ROOT}/app/store/*.h
     ${KESTROW_ROOT}/app/run/*.cpp ${KESTROW_ROOT}/app/run/*.h
     ${KESTROW_ROOT}/mobile/*.cpp ${KESTROW_ROOT}/mobile/*.h)
 file(GLOB APP_QML CONFIGURE_DEPENDS ${KESTROW_ROOT}/mobile/*.qml)
@@ -75,7 +76,7 @@ qt_add_resources(App kestrow_style PREFIX / BASE ${KESTROW_ROOT}/app
 
 target_include_directories(App PUBLIC ${KESTROW_ROOT}/app ${KESTROW_ROOT}/mobile)
 # The generated QML type registrations name each header without its folder.
-target_include_directories(App PRIVATE ${KESTROW_ROOT}/app/run)
+target_include_directories(App PRIVATE ${KESTROW_ROOT}/app/store ${KESTROW_ROOT}/app/run)
 target_link_libraries(App
     PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick kestrow_engine
     PRIVATE Qt6::QuickControls2)

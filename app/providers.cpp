@@ -1,6 +1,11 @@
 #include "providers.h"
 
 #include "mobile_nav.h"
+#include "run/counter.h"
+#include "run/mobile_auto_run.h"
+#include "run/offset_providor.h"
+#include "store/tree_provider.h"
+#include "store/undo.h"
 
 #include <QJSEngine>
 
@@ -18,6 +23,11 @@ bool Providers::anyCreated() const {
 // }).
 void registerStateObjects(Providers& providers) {
     providers.add<MobileNav>([] { return std::make_unique<MobileNav>(nullptr); });
+    providers.add<TreeProvider>([] { return std::make_unique<TreeProvider>(nullptr); });
+    providers.add<Undo>([] { return std::make_unique<Undo>(nullptr); });
+    providers.add<OffsetProvidor>([] { return std::make_unique<OffsetProvidor>(nullptr); });
+    providers.add<Counter>([] { return std::make_unique<Counter>(nullptr); });
+    providers.add<MobileAutoRun>([] { return std::make_unique<MobileAutoRun>(nullptr); });
 }
 
 QObject* stateObjectForQml(QJSEngine* engine, const std::function<QObject*()>& read) {

@@ -11,8 +11,11 @@ Item {
     objectName: "mobileShell"
 
     // Marks the Studio destination while a back-test loads.
-    property bool studioBusy: false
+    readonly property bool studioBusy: Counter.loading
     readonly property bool wide: width >= 600
+
+    // First, so that the auto-run is attached before the pages are made.
+    MobileShellSession {}
 
     readonly property var destinations: [
         { label: "Create", icon: "create" },

@@ -8,6 +8,7 @@
 #include "market_data.h"
 
 #include <QObject>
+#include <QString>
 
 #include <exception>
 #include <functional>
@@ -33,6 +34,11 @@ using BacktestDone = std::function<void(const BacktestOutcome&)>;
 // to the tree it came from) after this call never reach the run.
 void runBacktestInWorker(const json::Object& request, QObject* context, BacktestDone done,
                          MarketDataOptions options = {});
+
+// The text of a run's failure, secrets masked: a BacktestException's message alone, any other
+// error's kind before its message ("HttpError: could not load ...").
+QString runErrorText(std::exception_ptr error);
+bool isBacktestException(std::exception_ptr error);
 
 // How a caller starts a run; tests put a scripted one in its place.
 using BacktestRunner =
