@@ -299,6 +299,7 @@ void Counter::clear_everything() {
 
 void Counter::save_mini_chart() {
     const QString path = providers().read<TreeProvider>().path();
+    if (path.isEmpty() || path.endsWith('/') || path.endsWith('\\')) return; // no file open
     json::Array plot;
     for (const ChartData& point : totalValueSeries_)
         plot.push_back(point.value);

@@ -131,12 +131,6 @@ public:
         return autoRun;
     }
 
-    // The live tree changed in place, as every edit but folding tells the tree provider.
-    void edit(const std::function<void(json::Object&)>& change) {
-        json::Object live = tree->tree();
-        change(live);
-        tree->set_needs_backtest(true, false);
-    }
     json::Object firstAsset() const {
         return tree->tree().get("children").asArray()[0].asObject().get("children").asArray()[0]
             .asObject();
