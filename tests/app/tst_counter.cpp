@@ -12,7 +12,7 @@ using namespace kestrow::testing;
 namespace {
 
 json::Object fixture(const char* name) {
-    QFile file(QStringLiteral(KESTROW_FIXTURES "/run/") + name);
+    QFile file(QStringLiteral(KESTROW_SOURCE_DIR "/tests/fixtures/run/") + name);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return json::parse(file.readAll().toStdString()).asObject();
 }
