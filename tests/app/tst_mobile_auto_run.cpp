@@ -1,7 +1,9 @@
 #include "run_fixture.h"
 
 #include "backtest.h"
+#include "mobile_shell_session.h"
 #include "output.h"
+#include "run/offset_providor.h"
 
 using namespace kestrow;
 using namespace kestrow::testing;
@@ -148,6 +150,38 @@ private slots:
         while (f.runner.calls.size() == 10 && editedAt.msecsTo(f.clock.now()) < 5000)
             f.advance(100, 100);
         QCOMPARE(editedAt.msecsTo(f.runner.calls.back().at), 700);
+    }
+
+    void theShellWiresTheAutoRunAndTheFlowInspectionSwitch() {
+        RunFixture f;
+        bool stored = false;
+        Preferences::getInstance([&stored](Preferences* prefs) {
+            prefs->set(QStringLiteral("enable_flow_inspection"), true, [&stored](bool) { stored = true; });
+        });
+        QVERIFY(QTest::qWaitFor([&stored] { return stored; }, 2000));
+        auto& offset = f.navigation.providers().read<OffsetProvidor>();
+
+        // A shell gone before the preferences arrive leaves the switch alone.
+        auto gone = std::make_unique<QObject>();
+        setUpShell(f.navigation.providers(), gone.get());
+        gone.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(!offset.flowInspection());
+
+        QObject shell;
+        setUpShell(f.navigation.providers(), &shell);
+        QVERIFY(QTest::qWaitFor([&offset] { return offset.flowInspection(); }, 2000));
+        f.tree->set_needs_backtest(true, true);
+        f.advance(200);
+        QVERIFY(f.waitForCalls(1));
+        f.runner.succeed(smallResult());
+        QCOMPARE(offset.offset(), 1); // the cursor on the last day of the result
+
+        tearDownShell(f.navigation.providers());
+        f.firstAsset().set("ticker", "QQQ");
+        f.tree->set_needs_backtest(true, false);
+        f.advance(2000);
+        QCOMPARE(f.runner.calls.size(), std::size_t(1));
     }
 };
 
