@@ -12,6 +12,8 @@ file(GLOB APP_SOURCES CONFIGURE_DEPENDS
     ${KESTROW_ROOT}/app/store/*.cpp ${KESTROW_ROOT}/app/store/*.h
     ${KESTROW_ROOT}/app/run/*.cpp ${KESTROW_ROOT}/app/run/*.h
     ${KESTROW_ROOT}/app/ai/*.cpp ${KESTROW_ROOT}/app/ai/*.h
+    ${KESTROW_ROOT}/app/store/*.cpp ${KESTROW_ROOT}/app/store/*.h
+    ${KESTROW_ROOT}/app/run/*.cpp ${KESTROW_ROOT}/app/run/*.h
     ${KESTROW_ROOT}/mobile/*.cpp ${KESTROW_ROOT}/mobile/*.h)
 
 # The screens, one folder each under mobile/: QML, icons under icons/, and the C++ view models
