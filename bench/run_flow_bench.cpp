@@ -3,11 +3,11 @@
 // in a warm cache file, the result taken in on the event loop and the series set. The auto-run's
 // wait and Counter's 200 ms delay pass on a fake clock and are not in the figures.
 
-#include "all_symbols.h"
+#include "tables/all_symbols.h"
 #include "backtest.h"
-#include "channel_registry.h"
+#include "platform/channel_registry.h"
 #include "market_data.h"
-#include "navigation_service.h"
+#include "navigation/navigation_service.h"
 #include "platform/scheduler.h"
 #include "run/alpaca_credentials.h"
 #include "run/counter.h"

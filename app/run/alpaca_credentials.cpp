@@ -1,12 +1,10 @@
 #include "alpaca_credentials.h"
 
-#include "build_settings.h"
-#include "channel_registry.h"
-#include "console.h"
-#include "crash_reports.h"
-#include "preferences.h"
-
-#include <QJsonObject>
+#include "platform/build_settings.h"
+#include "platform/console.h"
+#include "reports/crash_reports.h"
+#include "platform/preferences.h"
+#include "platform/secure_store.h"
 
 #include <deque>
 #include <memory>
@@ -18,39 +16,33 @@ namespace {
 
 const QString kSecureStorageKind = QStringLiteral("Secure storage");
 
-// ---- the secure store, through its channel ----
+// ---- the secure store ----
 
 using Failed = std::function<void(const QString& error)>;
 
-QString errorText(const ChannelReply& reply) {
-    return reply.errorCode + QStringLiteral(": ") + reply.errorMessage;
+QString errorText(const SecureStoreResult& result) {
+    return result.errorCode + QStringLiteral(": ") + result.errorMessage;
 }
 
 void storeRead(const QString& key, std::function<void(const QString&)> done, Failed failed) {
-    ChannelRegistry::instance().invoke(
-        kSecureStorageChannel, QStringLiteral("read"), QJsonObject{{QStringLiteral("key"), key}},
-        [done = std::move(done), failed = std::move(failed)](const ChannelReply& reply) {
-            if (!reply.ok()) return failed(errorText(reply));
-            const QString value = reply.value.toString();
-            CrashReports::addSecret(value);
-            done(value);
-        });
+    SecureStore::read(key, [done = std::move(done),
+                            failed = std::move(failed)](const SecureStoreResult& result) {
+        if (!result.ok) return failed(errorText(result));
+        done(result.value.value_or(QString()));
+    });
 }
 
 // Writes a non-empty value, deletes the entry for an empty one.
 void storePut(const QString& key, const QString& value, std::function<void()> done,
               Failed failed) {
-    QJsonObject args{{QStringLiteral("key"), key}};
-    if (!value.isEmpty()) {
-        CrashReports::addSecret(value);
-        args.insert(QStringLiteral("value"), value);
-    }
-    ChannelRegistry::instance().invoke(
-        kSecureStorageChannel, value.isEmpty() ? QStringLiteral("delete") : QStringLiteral("write"),
-        args, [done = std::move(done), failed = std::move(failed)](const ChannelReply& reply) {
-            if (!reply.ok()) return failed(errorText(reply));
-            done();
-        });
+    auto answer = [done = std::move(done), failed = std::move(failed)](const SecureStoreResult& r) {
+        if (!r.ok) return failed(errorText(r));
+        done();
+    };
+    if (value.isEmpty())
+        SecureStore::remove(key, std::move(answer));
+    else
+        SecureStore::write(key, value, std::move(answer));
 }
 
 // ---- the one queue of reads and writes ----

@@ -1,7 +1,7 @@
 #include "backtest_worker.h"
 
 #include "backtest.h"
-#include "crash_reports.h"
+#include "reports/crash_reports.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,15 +1,15 @@
 #include "counter.h"
 
 #include "run/alpaca_credentials.h"
-#include "analytics.h"
+#include "startup/analytics.h"
 #include "backtest.h"
-#include "console.h"
-#include "crash_reports.h"
-#include "navigation_service.h"
+#include "platform/console.h"
+#include "reports/crash_reports.h"
+#include "navigation/navigation_service.h"
 #include "run/offset_providor.h"
-#include "output.h"
+#include "tables/output.h"
 #include "run/palette.h"
-#include "preferences.h"
+#include "platform/preferences.h"
 #include "store/tree_provider.h"
 
 #include <QJsonDocument>

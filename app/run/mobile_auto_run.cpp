@@ -1,9 +1,9 @@
 #include "mobile_auto_run.h"
 
 #include "ai_strategy.h"
-#include "all_symbols.h"
+#include "tables/all_symbols.h"
 #include "run/counter.h"
-#include "navigation_service.h"
+#include "navigation/navigation_service.h"
 #include "run/results_sheet_mark.h"
 #include "store/tree_provider.h"
 

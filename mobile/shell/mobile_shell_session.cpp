@@ -1,7 +1,7 @@
 #include "mobile_shell_session.h"
 
-#include "navigation_service.h"
-#include "preferences.h"
+#include "navigation/navigation_service.h"
+#include "platform/preferences.h"
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
 #include "run/offset_providor.h"

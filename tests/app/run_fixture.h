@@ -4,8 +4,8 @@
 // TreeProvider, Counter with a scripted runner, the fake clock, a recording navigator, a key pair
 // in a fake secure store and a fresh preferences store.
 
-#include "channel_registry.h"
-#include "crash_reports.h"
+#include "platform/channel_registry.h"
+#include "reports/crash_reports.h"
 #include "fake_scheduler.h"
 #include "recording_navigation.h"
 #include "run/alpaca_credentials.h"

@@ -1,7 +1,7 @@
 #include "run/alpaca_credentials.h"
 
-#include "channel_registry.h"
-#include "crash_reports.h"
+#include "platform/channel_registry.h"
+#include "reports/crash_reports.h"
 #include "recording_navigation.h"
 #include "secure_storage_plugin.h"
 #include "test_preferences.h"

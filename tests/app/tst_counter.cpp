@@ -1,7 +1,7 @@
 #include "run_fixture.h"
 
 #include "fake_market_data.h"
-#include "output.h"
+#include "tables/output.h"
 #include "run/offset_providor.h"
 
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 
 #include "backtest.h"
 #include "mobile_shell_session.h"
-#include "output.h"
+#include "tables/output.h"
 #include "run/offset_providor.h"
 
 using namespace kestrow;
