@@ -45,20 +45,18 @@ bool rankedAbove(double a, double b) {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // yyyyMMdd for a text of the form "dddd-dd-dd" (any digits), else nothing. Such texts order as
-// their numbers do.
+// their numbers do. Read once per bar, so written out in full.
 std::optional<std::int32_t> dayNumber(std::string_view date) {
     if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-    std::int32_t n = 0;
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (!isDigit(date[i])) return std::nullopt;
-        n = n * 10 + (date[i] - '0');
-    }
-    return n;
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(date[i]) - '0'; };
+    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+    const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+    // Anything below '0' wraps around to a large number.
+    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
+        return std::nullopt;
+    return static_cast<std::int32_t>(((y0 * 10 + y1) * 10 + y2) * 10 + y3) * 10000 +
+           static_cast<std::int32_t>((m0 * 10 + m1) * 100 + d0 * 10 + d1);
 }
 
 std::string dayText(std::int32_t n) {
@@ -219,6 +217,12 @@ struct BacktestRun::Node {
     std::vector<const Series*> kidSeries;
     bool sortWindowChecked = false;
     std::optional<std::int64_t> selectN;
+    // A filter's switches; reading them never fails, so they are read with the block.
+    bool sorts = false;
+    bool selects = false;
+    bool keepsBottom = false;
+    // The condition of a THEN branch, once an If has asked for it.
+    const Condition* condition = nullptr;
 
     // Per-visit working lists; a block never contains itself, so the walk never reenters them.
     std::vector<double> values;
@@ -247,8 +251,12 @@ BacktestRun::Node& BacktestRun::nodeFor(const Object& block) {
         node->rule = R::InverseVol;
     else if (step == "if")
         node->rule = R::If;
-    else if (step == "filter")
+    else if (step == "filter") {
         node->rule = R::Filter;
+        node->sorts = block.get("sort-by?").isTrue();
+        node->selects = block.get("select?").isTrue();
+        node->keepsBottom = json::textOf(block, "select-fn") == "bottom";
+    }
     else if (step == "asset")
         node->rule = R::Asset;
     Node& ref = *node;
@@ -363,12 +371,37 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
     for (std::size_t s = 0; s < symbolCount; ++s)
         given[s] = bars.find(symbols_[s]);
 
-    bool plain = dayNumber(from) && dayNumber(to);
-    for (std::size_t s = 0; s < symbolCount && plain; ++s)
-        if (given[s])
-            for (const Bar& bar : *given[s])
-                if (!(plain = dayNumber(bar.date).has_value())) break;
+    // Each symbol's kept bars, in the order received, as day numbers and closes. The opens are
+    // read again through the bars' positions, only in next-open mode.
+    const std::optional<std::int32_t> firstPlain = dayNumber(from);
+    const std::optional<std::int32_t> lastPlain = dayNumber(to);
+    bool plain = firstPlain && lastPlain;
+    std::vector<std::vector<std::int32_t>> keptDays(symbolCount);
+    std::vector<std::vector<std::uint32_t>> keptAt(symbolCount);
+    keptCloses_.assign(symbolCount, {});
     std::vector<std::string_view> ranked;
+    const auto keep = [&](const auto& number, std::int32_t first, std::int32_t last) {
+        for (std::size_t s = 0; s < symbolCount; ++s) {
+            keptDays[s].clear();
+            keptAt[s].clear();
+            keptCloses_[s].clear();
+            if (!given[s]) continue;
+            const std::vector<Bar>& list = *given[s];
+            keptDays[s].reserve(list.size());
+            if (!atClose_) keptAt[s].reserve(list.size());
+            keptCloses_[s].reserve(list.size());
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const std::optional<std::int32_t> day = number(list[i].date);
+                if (!day) return false;
+                if (*day < first || *day > last) continue;
+                keptDays[s].push_back(*day);
+                if (!atClose_) keptAt[s].push_back(static_cast<std::uint32_t>(i));
+                keptCloses_[s].push_back(list[i].close);
+            }
+        }
+        return true;
+    };
+    if (plain) plain = keep(dayNumber, *firstPlain, *lastPlain);
     if (!plain) {
         ranked = {from, to};
         for (const auto* list : given)
@@ -377,28 +410,11 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
                     ranked.push_back(bar.date);
         std::sort(ranked.begin(), ranked.end());
         ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
-    }
-    const auto number = [&](std::string_view date) -> std::int32_t {
-        if (plain) return *dayNumber(date);
-        return static_cast<std::int32_t>(std::lower_bound(ranked.begin(), ranked.end(), date) -
-                                         ranked.begin());
-    };
-    const std::int32_t first = number(from);
-    const std::int32_t last = number(to);
-
-    // Each symbol's kept bars, in the order received.
-    std::vector<std::vector<std::int32_t>> keptDays(symbolCount);
-    std::vector<Series> keptOpens(symbolCount);
-    keptCloses_.assign(symbolCount, {});
-    for (std::size_t s = 0; s < symbolCount; ++s) {
-        if (!given[s]) continue;
-        for (const Bar& bar : *given[s]) {
-            const std::int32_t day = number(bar.date);
-            if (day < first || day > last) continue;
-            keptDays[s].push_back(day);
-            keptOpens[s].push_back(bar.open);
-            keptCloses_[s].push_back(bar.close);
-        }
+        const auto rank = [&](std::string_view date) -> std::optional<std::int32_t> {
+            return static_cast<std::int32_t>(
+                std::lower_bound(ranked.begin(), ranked.end(), date) - ranked.begin());
+        };
+        keep(rank, *rank(from), *rank(to));
     }
 
     // The sorted distinct dates of all symbols. Each symbol's bars normally come oldest first,
@@ -408,6 +424,7 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
         own.assign(list.begin(), list.end());
         if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
         own.erase(std::unique(own.begin(), own.end()), own.end());
+        if (own == dates) continue; // the usual case: one calendar for every symbol
         merged.clear();
         std::set_union(dates.begin(), dates.end(), own.begin(), own.end(),
                        std::back_inserter(merged));
@@ -419,17 +436,15 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
         timeline_.push_back(plain ? dayText(day) : std::string(ranked[static_cast<std::size_t>(day)]));
 
     closes_.assign(symbolCount, {});
-    opens_.assign(symbolCount, {});
+    opens_.assign(atClose_ ? 0 : symbolCount, {});
     traded_.assign(symbolCount, {});
     barIndex_.assign(symbolCount, {});
     for (std::size_t s = 0; s < symbolCount; ++s) {
         const std::vector<std::int32_t>& list = keptDays[s];
         std::vector<double>& close = closes_[s];
-        std::vector<double>& open = opens_[s];
         std::vector<std::uint8_t>& traded = traded_[s];
         std::vector<std::int32_t>& at = barIndex_[s];
         close.assign(days, kNaN);
-        open.assign(days, kNaN);
         traded.assign(days, 0);
         at.assign(days, -1);
         std::int64_t j = -1;
@@ -441,9 +456,13 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
             const auto k = static_cast<std::size_t>(j);
             at[d] = static_cast<std::int32_t>(j);
             close[d] = keptCloses_[s][k];
-            open[d] = keptOpens[s][k];
             traded[d] = list[k] == dates[d];
         }
+        if (atClose_) continue;
+        std::vector<double>& open = opens_[s];
+        open.assign(days, kNaN);
+        for (std::size_t d = 0; d < days; ++d)
+            if (at[d] >= 0) open[d] = (*given[s])[keptAt[s][static_cast<std::size_t>(at[d])]].open;
     }
 }
 
@@ -492,12 +511,6 @@ void BacktestRun::changeHolding(std::size_t symbol, std::int64_t shares) {
 }
 
 // ---- the walk ----
-
-bool BacktestRun::conditionHolds(const Object& block, std::size_t day) const {
-    const auto it = conditions_.find(block.identity());
-    if (it == conditions_.end()) throw BacktestException(kIncompleteConditionMessage);
-    return comparisonValue(it->second, day) == 1.0;
-}
 
 double BacktestRun::comparisonValue(const Condition& condition, std::size_t day) const {
     const Comparison& comparison = *condition.comparison;
@@ -587,7 +600,13 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
         const std::size_t n = node.children().size();
         if (n == 0) throw StateError("an if block has no THEN branch");
         Node& then = child(node, 0);
-        if (conditionHolds(then.block, day)) return walkNode(then, weight, day, targets);
+        if (!then.condition) {
+            const auto it = conditions_.find(then.block.identity());
+            if (it == conditions_.end()) throw BacktestException(kIncompleteConditionMessage);
+            then.condition = &it->second;
+        }
+        if (comparisonValue(*then.condition, day) == 1.0)
+            return walkNode(then, weight, day, targets);
         if (n < 2) throw StateError("an if block has no ELSE branch");
         return walkNode(child(node, 1), weight, day, targets);
     }
@@ -623,7 +642,7 @@ void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets
     for (std::size_t i = 0; i < n; ++i)
         node.order[i] = i;
 
-    const bool sorting = node.block.get("sort-by?").isTrue();
+    const bool sorting = node.sorts;
     if (sorting) {
         if (!node.sortWindowChecked) {
             const Value* window = node.block.find("sort-by-window-days");
@@ -646,14 +665,14 @@ void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets
 
     std::size_t first = 0;
     std::size_t last = n;
-    if (node.block.get("select?").isTrue()) {
+    if (node.selects) {
         if (!node.selectN) {
             const std::int64_t wanted = numbers::parseInt(json::textOf(node.block, "select-n"));
             if (wanted < 0) throw StateError("a filter cannot keep a negative number of blocks");
             node.selectN = wanted;
         }
         const std::size_t kept = std::min(n, static_cast<std::size_t>(*node.selectN));
-        if (json::textOf(node.block, "select-fn") == "bottom")
+        if (node.keepsBottom)
             first = n - kept;
         else
             last = kept;
@@ -742,6 +761,8 @@ BacktestRun::Orders& BacktestRun::decideInto(std::size_t day, double value) {
 }
 
 void BacktestRun::fill(const Orders& orders, std::size_t day, Price price) {
+    if (price == Price::Open && opens_.empty())
+        throw StateError("a run that trades at the close keeps no opening prices");
     const double rate = slippageBps_ / 10000.0;
     for (const bool buying : {false, true}) {
         for (const Order& order : orders) {

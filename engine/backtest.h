@@ -109,6 +109,7 @@ public:
     // cash + the sum of holdings × last known close on `day`.
     double portfolioValue(std::size_t day) const;
     double close(std::size_t symbol, std::size_t day) const { return closes_[symbol][day]; }
+    // Next-open runs only: a same-close run keeps no opening prices.
     double open(std::size_t symbol, std::size_t day) const { return opens_[symbol][day]; }
     bool hasBarOn(std::size_t symbol, std::size_t day) const { return traded_[symbol][day] != 0; }
 
@@ -149,7 +150,6 @@ private:
     void walkNode(Node& node, double weight, std::size_t day, Targets& targets);
     void walkFilter(Node& node, double weight, std::size_t day, Targets& targets);
     [[noreturn]] void unknownStep(const Node& node) const;
-    bool conditionHolds(const json::Object& block, std::size_t day) const;
     double comparisonValue(const Condition& condition, std::size_t day) const;
     const Series* seriesFor(const FnRef& ref) const;
     const Series& requireSeries(const FnRef& ref) const;
@@ -165,7 +165,8 @@ private:
     std::vector<std::string> symbols_;
     std::vector<std::string> timeline_;
     std::vector<std::vector<double>> closes_;        // [symbol][day], NaN before the first bar
-    std::vector<std::vector<double>> opens_;         // [symbol][day], of the same bar
+    std::vector<std::vector<double>> opens_;         // [symbol][day], of the same bar; next-open
+                                                     // runs only
     std::vector<std::vector<std::uint8_t>> traded_;  // [symbol][day], 1: a bar dated that day
     // Only while the run is prepared: each symbol's kept closes and, per timeline day, the
     // position of the bar that counts (-1 before the first).
