@@ -9,11 +9,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -189,6 +193,54 @@ TEST_F(MarketData, FailedPagesRaiseTheirErrorAndWriteNothing) {
         } catch (const ArgumentError& e) {
             EXPECT_EQ(c.kind, FailureCase::Argument) << e.message();
         }
+        EXPECT_THAT(cacheFiles(), ::testing::IsEmpty());
+        EXPECT_EQ(fake.requests().size(), 1u);
+    }
+}
+
+TEST_F(MarketData, CacheFileThatCannotBeWrittenFailsTheFetchAndLeavesNoFile) {
+    const std::string bar = R"({"t":"2021-03-05T05:00:00Z","o":1,"h":1,"l":1,"c":1})";
+    struct Case {
+        const char* name;
+        std::function<void()> restrict, restore;
+    };
+    const auto folder = options.cacheFolder;
+    const Case cases[] = {
+        // Root writes into a read-only folder anyway unless this thread checks files as nobody.
+        {"read-only folder",
+         [folder] {
+             std::filesystem::create_directories(folder);
+             using std::filesystem::perms;
+             std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec |
+                                                      perms::group_read | perms::group_exec |
+                                                      perms::others_read | perms::others_exec);
+             if (::geteuid() == 0) ::setfsuid(65534);
+         },
+         [folder] {
+             if (::geteuid() == 0) ::setfsuid(0);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+         }},
+        // Sixteen bytes and no more: the write stops part way through the file.
+        {"write cut short",
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{16, RLIM_INFINITY};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [] {
+             const rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             std::signal(SIGXFSZ, SIG_DFL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMarketData fake;
+        fake.addResponse("SPY", {200, "{\"bars\":[" + bar + "," + bar + "]}"});
+        options.baseUrl = fake.baseUrl();
+        c.restrict();
+        EXPECT_THROW(fetch("SPY"), std::filesystem::filesystem_error);
+        c.restore();
         EXPECT_THAT(cacheFiles(), ::testing::IsEmpty());
         EXPECT_EQ(fake.requests().size(), 1u);
     }
@@ -370,6 +422,7 @@ TEST_F(MarketData, DaysMustBeYearMonthDay) {
     }
     try {
         cachePath("SPY", "2015-1-1", "2020-12-31");
+        ADD_FAILURE() << "no error for 2015-1-1";
     } catch (const ArgumentError& e) {
         EXPECT_EQ(e.message(), "invalid date \"2015-1-1\": expected yyyy-MM-dd");
     }
