@@ -1,7 +1,7 @@
 #include "screenshot.h"
 
-#include "navigation_service.h"
-#include "preferences.h"
+#include "navigation/navigation_service.h"
+#include "platform/preferences.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
