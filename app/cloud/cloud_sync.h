@@ -81,7 +81,7 @@ public:
 private:
     struct Pending {
         Scheduler* scheduler;
-        std::uint64_t handle;
+        Scheduler::Handle handle;
     };
 
     void call(const QString& channel, const QString& method, const QJsonValue& args,

@@ -71,10 +71,9 @@ ChannelReply failureOf(const HttpResponse& response, const QString& service) {
         return ChannelReply::failure(QStringLiteral("unavailable"),
                                      service + QStringLiteral(" did not answer: ") + response.error);
     // Google-style services explain themselves in {"error": {"message": …}}.
-    QString detail;
     const QJsonObject error =
         QJsonDocument::fromJson(response.body).object().value(QStringLiteral("error")).toObject();
-    detail = error.value(QStringLiteral("message")).toString().left(300);
+    const QString detail = error.value(QStringLiteral("message")).toString().left(300);
     QString code = QStringLiteral("failed");
     if (response.status == 401) code = QStringLiteral("unauthenticated");
     if (response.status == 403) code = QStringLiteral("permission-denied");

@@ -306,13 +306,15 @@ void deleteDocument(const CloudAppOptions& app, const QStringList& path, Channel
 void CloudDatabasePlugin::registerWith(PluginRegistrar& registrar) {
     registrar.addChannel(kCloudDatabaseChannel, [](const QString& method, const QJsonValue& args,
                                                    ChannelReplyFn reply) {
-        const std::optional<CloudAppOptions> app = CloudCorePlugin::defaultApp();
-        if (!app) return reply(cloud::noApp());
         const QJsonObject object = args.toObject();
-        if (method == QLatin1String("commit"))
+        const std::optional<CloudAppOptions> app = CloudCorePlugin::defaultApp();
+        if (method == QLatin1String("commit")) {
+            if (!app) return reply(cloud::noApp());
             return commit(*app, object.value(QStringLiteral("writes")).toArray(), std::move(reply));
+        }
         const std::optional<QStringList> path = segmentsOf(object.value(QStringLiteral("path")));
         if (!path) return reply(badArguments(QStringLiteral("Not a document path")));
+        if (!app) return reply(cloud::noApp());
         const bool isDocument = path->size() % 2 == 0;
         if (method == QLatin1String("get") && isDocument) return getDocument(*app, *path, std::move(reply));
         if (method == QLatin1String("delete") && isDocument)
