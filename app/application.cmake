@@ -8,17 +8,40 @@ set(KESTROW_ROOT ${PROJECT_SOURCE_DIR})
 
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS
     ${KESTROW_ROOT}/app/*.cpp ${KESTROW_ROOT}/app/*.h
+    ${KESTROW_ROOT}/app/platform/*.cpp ${KESTROW_ROOT}/app/platform/*.h
+    ${KESTROW_ROOT}/app/ai/*.cpp ${KESTROW_ROOT}/app/ai/*.h
     ${KESTROW_ROOT}/mobile/*.cpp ${KESTROW_ROOT}/mobile/*.h)
-file(GLOB APP_QML CONFIGURE_DEPENDS ${KESTROW_ROOT}/mobile/*.qml)
-file(GLOB APP_ICONS CONFIGURE_DEPENDS ${KESTROW_ROOT}/mobile/icons/*.svg)
-# Files outside this folder keep their own names inside the module.
-foreach(file ${APP_QML})
-    get_filename_component(name ${file} NAME)
-    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
-endforeach()
-foreach(file ${APP_ICONS})
-    get_filename_component(name ${file} NAME)
-    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS icons/${name})
+
+# The screens, one folder each under mobile/: QML, icons under icons/, and the C++ view models
+# behind them. A folder is listed here when its screen arrives.
+set(KESTROW_SCREEN_FOLDERS shell common)
+set(APP_QML)
+set(APP_ICONS)
+set(qml_names)
+foreach(folder ${KESTROW_SCREEN_FOLDERS})
+    set(dir ${KESTROW_ROOT}/mobile/${folder})
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    file(GLOB qml CONFIGURE_DEPENDS ${dir}/*.qml)
+    file(GLOB icons CONFIGURE_DEPENDS ${dir}/icons/*.svg)
+    list(APPEND APP_SOURCES ${sources})
+    # Inside the module each file keeps its folder: Kestrow/<folder>/<name>.
+    foreach(file ${qml} ${icons})
+        file(RELATIVE_PATH alias ${KESTROW_ROOT}/mobile ${file})
+        set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${alias})
+    endforeach()
+    # Every QML file is a type of the one module, so a name may be used once.
+    foreach(file ${qml})
+        get_filename_component(name ${file} NAME_WE)
+        if(name IN_LIST qml_names)
+            message(FATAL_ERROR "QML type ${name} is defined twice under mobile/")
+        endif()
+        list(APPEND qml_names ${name})
+    endforeach()
+    list(APPEND APP_QML ${qml})
+    list(APPEND APP_ICONS ${icons})
+    if(sources)
+        list(APPEND APP_SCREEN_INCLUDES ${dir})
+    endif()
 endforeach()
 
 qt_add_library(App SHARED)
@@ -71,7 +94,8 @@ endif()
 qt_add_resources(App kestrow_style PREFIX / BASE ${KESTROW_ROOT}/app
                  FILES ${KESTROW_ROOT}/app/qtquickcontrols2.conf)
 
-target_include_directories(App PUBLIC ${KESTROW_ROOT}/app ${KESTROW_ROOT}/mobile)
+target_include_directories(App PUBLIC ${KESTROW_ROOT}/app ${KESTROW_ROOT}/mobile
+                           ${APP_SCREEN_INCLUDES})
 target_link_libraries(App
     PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick kestrow_engine
     PRIVATE Qt6::QuickControls2)

@@ -19,8 +19,8 @@ namespace kestrow {
 
 namespace {
 
-const QUrl kMyApp(QStringLiteral("qrc:/qt/qml/Kestrow/MyApp.qml"));
-const QUrl kDisabledBuild(QStringLiteral("qrc:/qt/qml/Kestrow/DisabledBuild.qml"));
+const QUrl kMyApp(QStringLiteral("qrc:/qt/qml/Kestrow/shell/MyApp.qml"));
+const QUrl kDisabledBuild(QStringLiteral("qrc:/qt/qml/Kestrow/shell/DisabledBuild.qml"));
 
 void initialiseBindings(QQuickView& view) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

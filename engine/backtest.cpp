@@ -64,6 +64,17 @@ void refuseInitialCash(double cash) {
     if (!(std::isfinite(cash) && cash > 0)) throw BacktestException(kInitialCashMessage);
 }
 
+// A specified weight in percent; NaN and infinity are no share of a portfolio.
+double shareOf(const std::string& num) {
+    const std::optional<double> share = numbers::tryParseDouble(num);
+    if (!share || !std::isfinite(*share)) throw FormatError("Invalid double", num);
+    return *share;
+}
+
+void refuseSlippage(double bps) {
+    if (!(bps >= 0 && bps < 10000)) throw BacktestException(kSlippageMessage);
+}
+
 } // namespace
 
 // ---- statistics ----
@@ -144,13 +155,21 @@ json::Object handleBacktestRequest(const Value& request, const MarketDataOptions
     // download. Text that is no number at all is reported after loading, like the other inputs.
     const std::string cashText = textOr("initial_cash", "10000");
     if (const auto cash = numbers::tryParseDouble(cashText)) refuseInitialCash(*cash);
+    // Text that is no number (NaN included) means no slippage; a number outside the range, an
+    // infinite one included, would make fill prices negative or absurd: refused before any
+    // download.
+    double slippageBps = numbers::tryParseDouble(textOr("slippage_bps", "0")).value_or(0.0);
+    if (std::isnan(slippageBps)) slippageBps = 0.0;
+    refuseSlippage(slippageBps);
+    // An empty range would be fetched and cached for nothing before failing for lack of history.
+    if (from > to)
+        throw BacktestException("the start date " + from + " is after the end date " + to);
 
     const BarsBySymbol bars = loadBars(symbols, from, to, keyId, secret, options);
 
     const double initialCash = numbers::parseDouble(cashText);
     const Value* tradeAt = params.find("trade_at");
     const bool atClose = tradeAt && tradeAt->isString() && tradeAt->asString() == "close";
-    const double slippageBps = numbers::tryParseDouble(textOr("slippage_bps", "0")).value_or(0.0);
     return runBacktest(tree, bars, from, to, atClose, initialCash, slippageBps);
 }
 
@@ -250,6 +269,7 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
     : tree_(std::move(tree)), atClose_(atClose), initialCash_(initialCash),
       slippageBps_(slippageBps), cash_(initialCash) {
     refuseInitialCash(initialCash);
+    refuseSlippage(slippageBps);
     symbols_ = strategySymbols(tree_);
     FunctionsAndComparisons found = findFunctionsAndComparisons(tree_);
     functions_ = std::move(found.functions);
@@ -446,8 +466,7 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
                 const Value share = kid.block.get("weight");
                 if (!share.isObject())
                     throw TypeError("a block under specified weights has no \"weight\" map");
-                node.fractions[i] =
-                    numbers::parseDouble(json::textOf(share.asObject(), "num")) / 100.0;
+                node.fractions[i] = shareOf(json::textOf(share.asObject(), "num")) / 100.0;
             }
             walkNode(kid, *node.fractions[i] * weight, day, targets);
         }
@@ -467,6 +486,17 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
             }
             node.values[i] = (*node.kidSeries[i])[day];
             total += node.values[i];
+        }
+        // A price that did not move over the window has no deviation and an infinite inverse
+        // volatility; in the limit those children share the weight and the others get none.
+        std::size_t flat = 0;
+        for (double v : node.values)
+            flat += v == std::numeric_limits<double>::infinity();
+        if (flat > 0 && !std::isnan(total)) {
+            const double each = weight / static_cast<double>(flat);
+            for (std::size_t i = 0; i < n; ++i)
+                walkNode(child(node, i), std::isinf(node.values[i]) ? each : 0.0, day, targets);
+            return;
         }
         for (std::size_t i = 0; i < n; ++i)
             walkNode(child(node, i), node.values[i] / total * weight, day, targets);

@@ -34,6 +34,8 @@ inline constexpr const char* kIncompleteConditionMessage = "an if condition is i
 inline constexpr const char* kNotEnoughHistoryMessage =
     "not enough price history in this date range for the strategy's indicators";
 inline constexpr const char* kInitialCashMessage = "the initial cash must be a positive amount";
+inline constexpr const char* kSlippageMessage =
+    "the slippage must be at least 0 and below 10000 basis points";
 
 // The strategy's distinct upper-case tickers in tree order, then "SPY" unless the strategy
 // already names it. An empty ticker becomes a BacktestException with findSymbols' message.

@@ -283,9 +283,9 @@ Series pctChange(const Series& values, std::int64_t n) {
         // i - n without signed overflow: n <= i here, so the difference fits an unsigned 64 bits.
         const std::uint64_t from = static_cast<std::uint64_t>(i) - static_cast<std::uint64_t>(n);
         if (from >= values.size())
-            throw std::out_of_range("index " + std::to_string(from) +
-                                    " is out of range for a list of " +
-                                    std::to_string(values.size()));
+            throw std::out_of_range("a return over " + std::to_string(n) +
+                                    " days reads past the last price: a window cannot be "
+                                    "negative");
         out[i] = values[i] / values[from] - 1.0;
     }
     return out;

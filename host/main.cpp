@@ -5,6 +5,7 @@
 #include "channel_registry.h"
 #include "generated_plugin_registrant.h"
 #include "main_app_window.h"
+#include "screenshot.h"
 #include "uncaught_errors.h"
 
 #include <QQmlEngine>
@@ -23,10 +24,19 @@ int main(int argc, char* argv[]) {
     kestrow::setUpMainWindow(view);
     kestrow::RegisterGeneratedPlugins(kestrow::ChannelRegistry::instance());
     QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QCoreApplication::quit);
-    view.show();
 
     try {
-        kestrow::main(view);
+        const std::optional<kestrow::ScreenshotRequest> shot =
+            kestrow::screenshotRequestFromEnvironment();
+        std::function<void(kestrow::StartOutcome)> finished;
+        if (shot) {
+            kestrow::prepareScreenshot(view, *shot);
+            finished = [&view, shot](kestrow::StartOutcome outcome) {
+                kestrow::takeScreenshot(view, *shot, outcome);
+            };
+        }
+        view.show();
+        kestrow::main(view, finished);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -105,6 +105,9 @@ TEST_F(BacktestRequest, Parameters) {
         {R"(,"initial_cash":" 2500.5 ","trade_at":"close")", "close", 2500.5, false},
         {R"(,"slippage_bps":1,"trade_at":"close")", "close", 10000, true},
         {R"(,"slippage_bps":"lots","trade_at":"close")", "close", 10000, false},
+        {R"(,"slippage_bps":"NaN","trade_at":"close")", "close", 10000, false},
+        {R"(,"initial_cash":100000,"slippage_bps":"9999.5","trade_at":"close")", "close", 100000,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
@@ -126,8 +129,21 @@ TEST_F(BacktestRequest, RefusedBeforeAnyDownload) {
         }
         return "no BacktestException";
     };
-    EXPECT_EQ(message(request(R"(,"initial_cash":"0")", obj(kOneAsset))), kInitialCashMessage);
-    EXPECT_EQ(message(request(R"(,"initial_cash":-100)", obj(kOneAsset))), kInitialCashMessage);
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {R"(,"initial_cash":"0")", kInitialCashMessage},
+        {R"(,"initial_cash":-100)", kInitialCashMessage},
+        {R"(,"slippage_bps":-1)", kSlippageMessage},
+        {R"(,"slippage_bps":"-9999")", kSlippageMessage},
+        {R"(,"slippage_bps":10000)", kSlippageMessage},
+        {R"(,"slippage_bps":"Infinity")", kSlippageMessage},
+        {R"(,"slippage_bps":"-Infinity")", kSlippageMessage},
+        {R"(,"slippage_bps":"1e400")", kSlippageMessage},
+    };
+    for (const auto& [params, want] : refused)
+        EXPECT_EQ(message(request(params, obj(kOneAsset))), want) << params;
+    Object reversed = request("", obj(kOneAsset)).asObject();
+    reversed.get("params").asObject().set("from", "2021-03-04");
+    EXPECT_EQ(message(reversed), "the start date 2021-03-04 is after the end date 2021-03-03");
     EXPECT_EQ(
         message(request("", obj(R"({"step":"root","children":[{"step":"asset","ticker":""}]})"))),
         "the strategy has a condition with no ticker selected");

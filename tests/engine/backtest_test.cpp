@@ -214,6 +214,13 @@ TEST(BacktestWalk, FaultyBlocksEndTheRun) {
          "Invalid double"},
         {specified(R"({"step":"asset","ticker":"A","weight":{"den":100}})"), "format",
          "Invalid double"},
+        // No share of a portfolio, even on a block that would credit nothing.
+        {specified(R"({"step":"group","children":[],"weight":{"num":"NaN"}})"), "format",
+         "Invalid double"},
+        {specified(R"({"step":"asset","ticker":"A","weight":{"num":"Infinity"}})"), "format",
+         "Invalid double"},
+        {specified(R"({"step":"asset","ticker":"A","weight":{"num":"-1e999"}})"), "format",
+         "Invalid double"},
         {specified(asset("A")), "type", ""},
         {filterOf(R"("select?":true,"select-n":"2.0")"), "format", ""},
         {filterOf(R"("select?":true,"select-n":"-1")"), "state", ""},
@@ -276,15 +283,36 @@ TEST(BacktestOrders, DecideMovesHoldingsTowardTheTargets) {
 }
 
 TEST(BacktestOrders, DecideRefusesATargetThatIsNotANumber) {
-    // Equal closes have no deviation: both inverse volatilities are infinite and their shares NaN.
+    // A's close falls to 0 and stays there: on day 2 its deviation and price are both 0, its
+    // inverse volatility NaN, and so are both shares.
+    BarsBySymbol b;
+    b.set("A", bars({5, 0, 0}));
+    b.set("B", bars({7, 8, 9}));
+    b.set("SPY", bars({1, 1, 1}));
+    const Object tree = obj(rootOf(R"({"step":"wt-inverse-vol","window-days":"2","children":[)" +
+                                   asset("A") + "," + asset("B") + "]}"));
+    BacktestRun run(tree, b, kDays[0], kDays[2], true, 10000, 0);
+    EXPECT_NO_THROW(run.decide(1, 10000));
+    EXPECT_THROW(run.decide(2, 10000), StateError);
+}
+
+TEST(BacktestWalk, InverseVolatilityOfPricesThatDidNotMoveIsTheLimit) {
+    // Equal closes have no deviation and an infinite inverse volatility: the flat children share
+    // the weight, the others get none (but keep their place in the targets).
     BarsBySymbol b;
     b.set("A", bars({5, 5}));
     b.set("B", bars({7, 7}));
+    b.set("C", bars({3, 4}));
     b.set("SPY", bars({1, 1}));
-    const Object tree = obj(rootOf(R"({"step":"wt-inverse-vol","window-days":"2","children":[)" +
-                                   asset("A") + "," + asset("B") + "]}"));
-    BacktestRun run(tree, b, kDays[0], kDays[1], true, 10000, 0);
-    EXPECT_THROW(run.decide(1, 10000), StateError);
+    const auto block = [](const std::string& kids) {
+        return obj(R"({"step":"wt-inverse-vol","window-days":"2","children":[)" + kids + "]}");
+    };
+    const Object three = block(asset("C") + "," + asset("A") + "," + asset("B"));
+    BacktestRun run(obj(rootOf(json::encode(three))), b, kDays[0], kDays[1], true, 10000, 0);
+    expectWeights(run.walk(three, 0.8, 1), {{"C", 0.0}, {"A", 0.4}, {"B", 0.4}});
+    const Object one = block(asset("A") + "," + asset("C"));
+    BacktestRun single(obj(rootOf(json::encode(one))), b, kDays[0], kDays[1], true, 10000, 0);
+    expectWeights(single.walk(one, 1.0, 1), {{"A", 1.0}, {"C", 0.0}});
 }
 
 struct FillCase {

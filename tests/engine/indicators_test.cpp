@@ -247,8 +247,14 @@ TEST(IndicatorLibrary, WindowsZeroOneNegativeAndTooLong) {
 TEST(IndicatorLibrary, NegativeCumulativeReturnWindowReadsPastTheEnd) {
     for (const char* window : {"-1", "-3", "-9223372036854775808"}) {
         SCOPED_TRACE(window);
-        EXPECT_THROW(computeIndicator("cumulative_return", window, {10, 11, 12, 13}),
-                     std::out_of_range);
+        try {
+            computeIndicator("cumulative_return", window, {10, 11, 12, 13});
+            ADD_FAILURE() << "no error";
+        } catch (const std::out_of_range& e) {
+            EXPECT_EQ(e.what(), "a return over " + std::string(window) +
+                                    " days reads past the last price: a window cannot be "
+                                    "negative");
+        }
         EXPECT_TRUE(computeIndicator("cumulative_return", window, {}).empty());
     }
 }

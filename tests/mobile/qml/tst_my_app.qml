@@ -25,6 +25,10 @@ TestCase {
         return app
     }
 
+    function init() {
+        failOnWarning(/.?/)
+    }
+
     function cleanup() {
         if (NavigationService.snackBarShown)
             NavigationService.dismissSnackBar()

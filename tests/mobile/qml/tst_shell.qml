@@ -23,6 +23,7 @@ TestCase {
     }
 
     function init() {
+        failOnWarning(/.?/)
         MobileNav.select(0)
     }
 

@@ -1,0 +1,415 @@
+#include "ai/ai_client.h"
+
+#include "channel_registry.h"
+#include "crash_reports.h"
+#include "errors.h"
+#include "json.h"
+#include "preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+
+namespace kestrow {
+
+using ai::AiMessage;
+using ai::Outcome;
+
+namespace {
+
+const QString kOwnKeyItem = QStringLiteral("openai_api_key");
+const QString kLegacyKeyPreference = QStringLiteral("openaiapikey");
+const QString kModelPreference = QStringLiteral("openai_model");
+const QString kSecureStorageKind = QStringLiteral("Secure storage");
+const std::array<QString, 4> kPreferredModels{QStringLiteral("gpt-5.4-mini"),
+                                              QStringLiteral("gpt-5-mini"),
+                                              QStringLiteral("gpt-4.1-mini"),
+                                              QStringLiteral("gpt-4o-mini")};
+
+QString env(const char* name) {
+    return qEnvironmentVariable(name).trimmed();
+}
+
+// ---- the chat client's run state ----
+
+struct ClientState {
+    QString bearer; // the key given before every completion
+    std::optional<QString> chosenModel;
+};
+
+ClientState& client() {
+    static ClientState state;
+    return state;
+}
+
+// ---- HTTP ----
+
+struct HttpAnswer {
+    int status = 0;      // 0 when no HTTP answer came back
+    QByteArray body;
+    QString failureText; // why no answer came back
+};
+
+void send(const QString& method, const QString& path, const QString& key, const QByteArray& body,
+          std::function<void(const HttpAnswer&)> done) {
+    QString base = AiSettings::fromEnvironment().baseUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QNetworkRequest request(QUrl(base + path));
+    request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
+    if (method == QLatin1String("POST"))
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    auto* network = new QNetworkAccessManager();
+    QNetworkReply* reply = method == QLatin1String("POST") ? network->post(request, body)
+                                                           : network->get(request);
+    QObject::connect(reply, &QNetworkReply::finished, [reply, network, done] {
+        reply->deleteLater();
+        network->deleteLater();
+        HttpAnswer answer;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            answer.status = status.toInt();
+            answer.body = reply->readAll();
+        } else {
+            answer.failureText = redactSecrets(reply->errorString());
+        }
+        done(answer);
+    });
+}
+
+// The service's own words: the "message" of its "error" object, else the body as sent.
+QString serviceMessage(const HttpAnswer& answer) {
+    if (answer.body.isEmpty())
+        return QStringLiteral("Request failed with status code %1").arg(answer.status);
+    try {
+        const json::Value document =
+            json::parse(std::string_view(answer.body.constData(), answer.body.size()));
+        if (document.isObject()) {
+            const json::Value error = document.asObject().get("error");
+            if (error.isObject()) {
+                const json::Value message = error.asObject().get("message");
+                if (message.isString()) return redactSecrets(QString::fromStdString(message.asString()));
+            }
+        }
+    } catch (const Error&) {
+        // Not JSON: the body text is the message.
+    }
+    return redactSecrets(QString::fromUtf8(answer.body));
+}
+
+std::exception_ptr failureOf(const HttpAnswer& answer) {
+    if (answer.status == 0)
+        return std::make_exception_ptr(AiError("Could not reach OpenAI. Check the internet connection."));
+    if (answer.status == 401) return std::make_exception_ptr(AiError(
+        "OpenAI rejected the API key. Add your own key in Settings (the gear at the bottom left)."));
+    const std::string message = serviceMessage(answer).toStdString();
+    if (answer.status == 429)
+        return std::make_exception_ptr(
+            AiError("OpenAI says the key is out of quota or rate-limited: " + message));
+    return std::make_exception_ptr(
+        AiError("OpenAI request failed (" + std::to_string(answer.status) + "): " + message));
+}
+
+json::Value parseBody(const HttpAnswer& answer) {
+    return json::parse(std::string_view(answer.body.constData(), answer.body.size()));
+}
+
+std::string chatBody(const QString& model, const std::vector<AiMessage>& messages) {
+    json::Array list;
+    for (const AiMessage& message : messages) {
+        const std::string role =
+            message.role == "system" || message.role == "assistant" ? message.role : "user";
+        json::Object item;
+        item.set("type", "text");
+        item.set("text", message.content);
+        json::Object chat;
+        chat.set("role", role);
+        chat.set("content", json::Array{item});
+        list.push_back(chat);
+    }
+    json::Object body;
+    body.set("model", model.toStdString());
+    body.set("messages", list);
+    return json::encode(body);
+}
+
+// The first choice's text; the service sends a message's content as one text or as a list of
+// text items.
+std::string replyText(const json::Value& document) {
+    const json::Value choices = document.isObject() ? document.asObject().get("choices") : json::Value();
+    if (!choices.isArray() || choices.asArray().empty())
+        throw AiError("OpenAI sent back an empty answer.");
+    const json::Value first = choices.asArray().at(0);
+    const json::Value message = first.isObject() ? first.asObject().get("message") : json::Value();
+    const json::Value content = message.isObject() ? message.asObject().get("content") : json::Value();
+    if (content.isString()) return content.asString();
+    std::string text;
+    if (!content.isArray()) return text;
+    for (const json::Value& item : content.asArray()) {
+        if (!item.isObject()) continue;
+        const json::Value piece = item.asObject().get("text");
+        if (piece.isString()) text += piece.asString();
+    }
+    return text;
+}
+
+// ---- the secure store ----
+
+// nullopt value with an empty error: nothing stored.
+void secureRead(const QString& item,
+                std::function<void(std::optional<QString> value, QString error)> done) {
+    ChannelRegistry::instance().invoke(
+        kSecureStorageChannel, QStringLiteral("read"), QJsonObject{{QStringLiteral("key"), item}},
+        [done](const ChannelReply& reply) {
+            if (!reply.ok()) {
+                done(std::nullopt, reply.errorMessage.isEmpty() ? reply.errorCode : reply.errorMessage);
+                return;
+            }
+            if (!reply.value.isString()) {
+                done(std::nullopt, {});
+                return;
+            }
+            const QString value = reply.value.toString();
+            CrashReports::addSecret(value);
+            done(value, {});
+        });
+}
+
+// An empty value deletes the item.
+void secureWrite(const QString& item, const QString& value, std::function<void(QString error)> done) {
+    if (!value.isEmpty()) CrashReports::addSecret(value);
+    QJsonObject args{{QStringLiteral("key"), item}};
+    if (!value.isEmpty()) args.insert(QStringLiteral("value"), value);
+    ChannelRegistry::instance().invoke(
+        kSecureStorageChannel, value.isEmpty() ? QStringLiteral("delete") : QStringLiteral("write"),
+        args, [done](const ChannelReply& reply) {
+            done(reply.ok() ? QString()
+                            : (reply.errorMessage.isEmpty() ? reply.errorCode : reply.errorMessage));
+        });
+}
+
+// ---- own key: migration and the write chain ----
+
+using Step = std::function<void(std::function<void()> next)>;
+
+struct CredentialState {
+    bool migrated = false;
+    bool running = false;
+    std::deque<Step> chain;
+};
+
+CredentialState& credentials() {
+    static CredentialState state;
+    return state;
+}
+
+void runChain() {
+    CredentialState& s = credentials();
+    if (s.running || s.chain.empty()) return;
+    s.running = true;
+    Step step = std::move(s.chain.front());
+    s.chain.pop_front();
+    step([] {
+        credentials().running = false;
+        runChain();
+    });
+}
+
+// Steps run one at a time in the order queued.
+void enqueue(Step step) {
+    credentials().chain.push_back(std::move(step));
+    runChain();
+}
+
+void writeOwn(const QString& key, std::function<void(bool)> done) {
+    secureWrite(kOwnKeyItem, key.trimmed(), [done](const QString& error) {
+        if (!error.isEmpty()) CrashReports::record(kSecureStorageKind, error, {}, true);
+        if (done) done(error.isEmpty());
+    });
+}
+
+bool isOldSharedKey(const QString& key, const AiSettings& settings) {
+    const bool endsLikeOld =
+        !settings.oldSharedKeyEnding.isEmpty() && key.endsWith(settings.oldSharedKeyEnding);
+    return endsLikeOld || key == settings.sharedKey;
+}
+
+// A key kept in the preferences by older versions moves into the secure store once per run;
+// the preference goes only when the store holds the key (or when it was a shared key).
+void migrate() {
+    CredentialState& s = credentials();
+    if (s.migrated) return;
+    s.migrated = true;
+    enqueue([](std::function<void()> next) {
+        Preferences::getInstance([next](Preferences* preferences) {
+            if (!preferences) return next();
+            const QString legacy =
+                preferences->getString(kLegacyKeyPreference).value_or(QString()).trimmed();
+            if (legacy.isEmpty()) return next();
+            CrashReports::addSecret(legacy);
+            if (isOldSharedKey(legacy, AiSettings::fromEnvironment())) {
+                preferences->remove(kLegacyKeyPreference);
+                return next();
+            }
+            writeOwn(legacy, [preferences, next](bool ok) {
+                if (ok) preferences->remove(kLegacyKeyPreference);
+                next();
+            });
+        });
+    });
+}
+
+QString keyFromFile() {
+    QFile file(AiClient::keyFile());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return {};
+    const QString key = QString::fromUtf8(file.readAll()).trimmed();
+    if (!key.isEmpty()) CrashReports::addSecret(key);
+    return key;
+}
+
+} // namespace
+
+AiSettings AiSettings::fromEnvironment() {
+    AiSettings settings;
+    settings.baseUrl = env("KESTROW_OPENAI_URL");
+    if (settings.baseUrl.isEmpty()) settings.baseUrl = QStringLiteral("https://api.openai.com");
+    settings.sharedKey = env("KESTROW_OPENAI_SHARED_KEY");
+    settings.oldSharedKeyEnding = env("KESTROW_OPENAI_OLD_SHARED_KEY_ENDING");
+    if (!settings.sharedKey.isEmpty()) CrashReports::addSecret(settings.sharedKey);
+    return settings;
+}
+
+// ---- AiClient ----
+
+void AiClient::key(std::function<void(QString)> done) {
+    OpenAiCredentials::own([done](const QString& own) {
+        if (!own.isEmpty()) return done(own);
+        const QString fromFile = keyFromFile();
+        if (!fromFile.isEmpty()) return done(fromFile);
+        const QString fromEnvironment = env("OPENAI_API_KEY");
+        if (!fromEnvironment.isEmpty()) {
+            CrashReports::addSecret(fromEnvironment);
+            return done(fromEnvironment);
+        }
+        done(AiSettings::fromEnvironment().sharedKey);
+    });
+}
+
+QString AiClient::keyFile() {
+    QString home = qEnvironmentVariable("USERPROFILE");
+    if (home.isEmpty()) home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) home = QStringLiteral(".");
+    return home + QStringLiteral("/.kestrow/openai_key");
+}
+
+void AiClient::usingSharedKey(std::function<void(bool)> done) {
+    key([done](const QString& key) { done(key == AiSettings::fromEnvironment().sharedKey); });
+}
+
+bool AiClient::hasBuiltInKey() {
+    return !AiSettings::fromEnvironment().sharedKey.isEmpty();
+}
+
+void AiClient::_pickModel(std::function<void(QString)> done) {
+    ClientState& state = client();
+    if (state.chosenModel) return done(*state.chosenModel);
+    Preferences::getInstance([done](Preferences* preferences) {
+        ClientState& state = client();
+        const QString preferred =
+            preferences ? preferences->getString(kModelPreference).value_or(QString()) : QString();
+        if (!preferred.isEmpty()) {
+            state.chosenModel = preferred;
+            return done(preferred);
+        }
+        if (state.bearer.isEmpty()) return done(kFallbackModel);
+        send(QStringLiteral("GET"), QStringLiteral("/v1/models"), state.bearer, {},
+             [done](const HttpAnswer& answer) {
+                 if (answer.status != 200) return done(kFallbackModel);
+                 QStringList listed;
+                 try {
+                     const json::Value data = parseBody(answer).asObject().get("data");
+                     for (const json::Value& model : data.asArray()) {
+                         if (model.isObject())
+                             listed << QString::fromStdString(json::textOf(model.asObject(), "id"));
+                     }
+                 } catch (const Error&) {
+                     return done(kFallbackModel); // an unreadable list is a failed one
+                 }
+                 QString chosen = kFallbackModel;
+                 for (const QString& candidate : kPreferredModels) {
+                     if (listed.contains(candidate)) {
+                         chosen = candidate;
+                         break;
+                     }
+                 }
+                 client().chosenModel = chosen;
+                 done(chosen);
+             });
+    });
+}
+
+void AiClient::complete(const std::vector<AiMessage>& messages, ai::Then<std::string> done) {
+    key([messages, done](const QString& key) {
+        client().bearer = key;
+        // Without any key the service can only refuse; say so without asking it.
+        if (key.isEmpty()) {
+            done(Outcome<std::string>::failed(failureOf(HttpAnswer{401, {}, {}})));
+            return;
+        }
+        _pickModel([messages, done, key](const QString& model) {
+            const QByteArray body = QByteArray::fromStdString(chatBody(model, messages));
+            send(QStringLiteral("POST"), QStringLiteral("/v1/chat/completions"), key, body,
+                 [done](const HttpAnswer& answer) {
+                     if (answer.status != 200) {
+                         done(Outcome<std::string>::failed(failureOf(answer)));
+                         return;
+                     }
+                     try {
+                         done(Outcome<std::string>::of(replyText(parseBody(answer))));
+                     } catch (...) {
+                         done(Outcome<std::string>::current());
+                     }
+                 });
+        });
+    });
+}
+
+void AiClient::resetForTests() {
+    client() = {};
+}
+
+// ---- OpenAiCredentials ----
+
+void OpenAiCredentials::own(std::function<void(QString)> done) {
+    migrate();
+    // Waits for every write asked before, then reads outside the chain.
+    enqueue([done](std::function<void()> next) {
+        next();
+        secureRead(kOwnKeyItem, [done](std::optional<QString> value, const QString& error) {
+            if (!error.isEmpty()) CrashReports::record(kSecureStorageKind, error, {}, false);
+            done(value.value_or(QString()).trimmed());
+        });
+    });
+}
+
+void OpenAiCredentials::saveOwn(const QString& key, std::function<void(bool)> done) {
+    enqueue([key, done](std::function<void()> next) {
+        writeOwn(key, [done, next](bool ok) {
+            if (done) done(ok);
+            next();
+        });
+    });
+}
+
+void OpenAiCredentials::resetForTests() {
+    credentials().migrated = false;
+}
+
+} // namespace kestrow

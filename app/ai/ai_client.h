@@ -1,0 +1,65 @@
+#pragma once
+
+// The one door to the chat-completion service: which API key to use, which chat model, one
+// completion, and every failure a user can meet turned into an AiError fit to be shown as is.
+// OpenAiCredentials keeps the user's own key in the secure store.
+
+#include "ai/outcome.h"
+#include "ai_prompts.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kestrow {
+
+// Deployment values of the AI service; none is compiled in.
+struct AiSettings {
+    QString baseUrl;            // KESTROW_OPENAI_URL, default "https://api.openai.com"
+    QString sharedKey;          // KESTROW_OPENAI_SHARED_KEY: the built-in shared key, trimmed
+    QString oldSharedKeyEnding; // KESTROW_OPENAI_OLD_SHARED_KEY_ENDING: what older versions
+                                // stored of their shared key; empty matches nothing
+
+    // Read afresh at every call; the shared key is registered with the error reports' redactor.
+    static AiSettings fromEnvironment();
+};
+
+class AiClient {
+public:
+    static inline const QString kFallbackModel = QStringLiteral("gpt-4o-mini");
+    static constexpr int kAttemptDeadlineMs = 30000;
+
+    // The key in use: the own key, else the key file, else OPENAI_API_KEY, else the built-in key
+    // (possibly empty).
+    static void key(std::function<void(QString)> done);
+    // $USERPROFILE, else $HOME, else ".", followed by "/.kestrow/openai_key".
+    static QString keyFile();
+    static void usingSharedKey(std::function<void(bool)> done);
+    static bool hasBuiltInKey();
+
+    // The preference "openai_model", else the first preferred model the key may use, else the
+    // fallback. Only a choice made from a listed answer is remembered for the run.
+    static void _pickModel(std::function<void(QString)> done);
+
+    // The text of the first choice, or an AiError with the message for the user.
+    static void complete(const std::vector<ai::AiMessage>& messages, ai::Then<std::string> done);
+
+    // Forgets the chosen model and the client's key.
+    static void resetForTests();
+};
+
+class OpenAiCredentials {
+public:
+    // The user's own key, "" when there is none (also when the store cannot be read).
+    static void own(std::function<void(QString)> done);
+    // Queues a write of the trimmed key (an empty one deletes it); writes run one at a time in
+    // the order asked. `done` gets whether the write succeeded.
+    static void saveOwn(const QString& key, std::function<void(bool ok)> done = {});
+
+    // Forgets the migration flag; the write chain must be idle.
+    static void resetForTests();
+};
+
+} // namespace kestrow

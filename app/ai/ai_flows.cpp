@@ -1,0 +1,189 @@
+#include "ai/ai_flows.h"
+
+#include "ai/ai_client.h"
+#include "ai_strategy.h"
+#include "all_symbols.h"
+#include "console.h"
+#include "errors.h"
+#include "strategy_tree.h"
+#include "tembla.h"
+#include "text.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <array>
+#include <memory>
+#include <unordered_set>
+
+namespace kestrow {
+
+using ai::AiAnswer;
+using ai::AiMessage;
+using ai::AiMode;
+using ai::AiProposal;
+using ai::Outcome;
+
+namespace {
+
+constexpr int kAttempts = 3;
+
+constexpr std::array kAdjectives{"amber",  "bold",   "brisk",  "calm",   "clever", "cosmic",
+                                 "crisp",  "daring", "eager",  "gentle", "golden", "happy",
+                                 "lucky",  "mellow", "nimble", "quiet",  "rapid",  "silent",
+                                 "steady", "sunny",  "swift",  "tidy",   "vivid",  "wise"};
+constexpr std::array kNouns{"badger", "beacon", "canyon", "comet",  "falcon", "forest",
+                            "harbor", "island", "lagoon", "meadow", "otter",  "panda",
+                            "pebble", "raven",  "river",  "summit", "tiger",  "tundra",
+                            "valley", "walrus", "willow", "zephyr", "orchid", "glacier"};
+
+// A random readable name, adjective-noun-hhhh, printed to the console.
+QString readableName() {
+    QRandomGenerator& random = *QRandomGenerator::global();
+    const QString name =
+        QStringLiteral("%1-%2-%3")
+            .arg(QLatin1String(kAdjectives[random.bounded(int(kAdjectives.size()))]),
+                 QLatin1String(kNouns[random.bounded(int(kNouns.size()))]))
+            .arg(random.bounded(0x10000), 4, 16, QLatin1Char('0'));
+    consoleLine(name);
+    return name;
+}
+
+std::string readExample() {
+    QFile file(QStringLiteral("lib/core_strat.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+std::optional<std::string> textAt(const json::Object& node, std::string_view key) {
+    const json::Value* value = node.find(key);
+    if (!value || !value->isString()) return std::nullopt;
+    return value->asString();
+}
+
+// Every asset carries the directory's display name of its ticker as written, or the ticker.
+void nameAssets(const json::Object& tree) {
+    const SymbolDirectory& directory = All_symbols();
+    for (json::Object node : tree_nodes(tree)) {
+        if (json::textOf(node, "step") != "asset") continue;
+        const std::string ticker = json::textOf(node.get("ticker"));
+        const auto name = directory.nameFor(ticker);
+        node.set("name", name ? std::string(*name) : ticker);
+    }
+}
+
+// The conversation of one askForStrategy call; it lives until the last reply is read.
+struct StrategyRequest {
+    AiMode mode;
+    json::Object current;
+    AttemptCallback onAttempt;
+    ai::Then<AiProposal> done;
+    std::vector<AiMessage> conversation;
+    int attempt = 0;
+};
+
+AiProposal readProposal(const StrategyRequest& request, const std::string& reply) {
+    const ai::AiReply parsed = ai::parseReply(reply);
+    const std::string fallback = readableName().toStdString();
+    const bool change = request.mode == AiMode::change;
+    json::Object tree =
+        ai::treeFromReply(parsed, fallback, change ? textAt(request.current, "description") : std::nullopt,
+                          change ? textAt(request.current, "name") : std::nullopt);
+    if (change) {
+        const json::Value* id = request.current.find("id");
+        if (id && !id->isNull()) tree.set("id", *id);
+    }
+    nameAssets(tree);
+    return {tree, parsed.code, problemsWith(tree, All_symbols().keySet())};
+}
+
+void sendAttempt(std::shared_ptr<StrategyRequest> request) {
+    ++request->attempt;
+    if (request->onAttempt) request->onAttempt(request->attempt);
+    AiClient::complete(request->conversation, [request](Outcome<std::string> outcome) {
+        if (!outcome.ok()) {
+            request->done(Outcome<AiProposal>::failed(outcome.error()));
+            return;
+        }
+        const std::string& reply = outcome.get();
+        request->conversation.push_back({"assistant", reply});
+        std::vector<std::string> problems;
+        try {
+            AiProposal proposal = readProposal(*request, reply);
+            if (proposal.problems.empty() || request->attempt == kAttempts) {
+                request->done(Outcome<AiProposal>::of(std::move(proposal)));
+                return;
+            }
+            problems = proposal.problems;
+        } catch (const FormatError& error) {
+            if (request->attempt == kAttempts) {
+                request->done(Outcome<AiProposal>::failed(std::make_exception_ptr(
+                    AiError("The AI did not write a strategy the app can read (" + error.message() +
+                            ")."))));
+                return;
+            }
+            problems = {"it does not parse: " + error.message()};
+        } catch (...) {
+            request->done(Outcome<AiProposal>::current());
+            return;
+        }
+        request->conversation.push_back(
+            {"user", "That strategy cannot be backtested: " + text::joined(problems, "; ") +
+                         ". Fix it and answer again in the same form."});
+        sendAttempt(request);
+    });
+}
+
+} // namespace
+
+void askForStrategy(const json::Object& current, AiMode mode, AttemptCallback onAttempt,
+                    const std::string& request, ai::Then<AiProposal> done) {
+    auto state = std::make_shared<StrategyRequest>();
+    state->mode = mode;
+    state->current = current;
+    state->onAttempt = std::move(onAttempt);
+    state->done = std::move(done);
+    try {
+        std::optional<std::string> code;
+        std::optional<std::string> name;
+        if (mode == AiMode::change) {
+            code = tembla::convertToTembla(current);
+            name = textAt(current, "name");
+        }
+        state->conversation = ai::buildMessages(code, name, readExample(), mode, request);
+    } catch (...) {
+        state->done(Outcome<AiProposal>::current());
+        return;
+    }
+    sendAttempt(std::move(state));
+}
+
+void askAboutStrategy(const QuestionSubject& subject, const std::string& question,
+                      const std::vector<ai::AiTurn>& turns, ai::Then<AiAnswer> done) {
+    std::vector<AiMessage> messages;
+    try {
+        const std::optional<std::string> summary =
+            subject.results ? ai::backtestSummary(*subject.results) : std::nullopt;
+        messages = ai::buildQuestionMessages(tembla::convertToTembla(subject.tree),
+                                             textAt(subject.tree, "name"), turns, question,
+                                             summary);
+    } catch (...) {
+        done(Outcome<AiAnswer>::current());
+        return;
+    }
+    AiClient::complete(messages, [done = std::move(done)](Outcome<std::string> outcome) {
+        if (!outcome.ok()) {
+            done(Outcome<AiAnswer>::failed(outcome.error()));
+            return;
+        }
+        AiAnswer answer = ai::parseAnswer(outcome.get());
+        if (answer.text.empty()) {
+            done(Outcome<AiAnswer>::failed(
+                std::make_exception_ptr(AiError("OpenAI sent back an empty answer."))));
+            return;
+        }
+        done(Outcome<AiAnswer>::of(std::move(answer)));
+    });
+}
+
+} // namespace kestrow

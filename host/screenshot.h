@@ -1,0 +1,41 @@
+#pragma once
+
+// Screenshot mode, for looking at the screens while developing them (scripts/screenshot). It is
+// on only when KESTROW_SCREENSHOT names the PNG to write; then
+//   KESTROW_SCREENSHOT_SIZE      the window's content size, "1400x870" (else the usual size),
+//   KESTROW_SCREENSHOT_TAB       "create", "studio" or "library": the tab shown,
+//   KESTROW_SCREENSHOT_STRATEGY  a strategy path such as "strat_files/holy_grail.json", stored as
+//                                the last strategy so that start-up opens it.
+// The program writes the picture once the first screen is drawn and quits.
+
+#include "main.h"
+#include "mobile_nav.h"
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+class QQuickView;
+
+namespace kestrow {
+
+struct ScreenshotRequest {
+    QString file; // absolute: start-up changes the current folder
+    std::optional<QSize> size;
+    std::optional<MobileTab> tab;
+    QString strategy;
+};
+
+// Nothing when the mode is off; a bad value is a std::invalid_argument naming it.
+std::optional<ScreenshotRequest> screenshotRequestFromEnvironment();
+
+// Before start-up: the window's size and the stored last strategy.
+void prepareScreenshot(QQuickView& view, const ScreenshotRequest& request);
+
+// Start-up's `finished`: shows the tab, waits until the window is drawn, writes the picture and
+// ends the event loop (1 when there is nothing to take or it cannot be written).
+void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOutcome outcome);
+
+} // namespace kestrow
