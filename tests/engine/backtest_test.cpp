@@ -64,10 +64,20 @@ std::vector<double> doubles(const json::Value& list) {
 
 // ---- the walk ----
 
+// Twenty tickers T01 to T20 for a long filter.
+std::string tieTicker(int i) {
+    return (i < 10 ? "T0" : "T") + std::to_string(i);
+}
+
 // Three days. On the last one (day 2): one-day cumulative returns A 3, B 9, C NaN (0 / 0),
-// D 1, E 9; two-day inverse volatility X 2 (closes 2, 1) and Y 6 (closes 4, 3).
+// D 1, E 9; two-day inverse volatility X 2 (closes 2, 1) and Y 6 (closes 4, 3); closes of
+// T01 to T20 tying in threes (2, 1, 0, 2, 1, 0, ...), of NZ -0.0 and of PZ 0.0.
 BarsBySymbol walkBars() {
     BarsBySymbol b;
+    for (int i = 1; i <= 20; ++i)
+        b.set(tieTicker(i), bars({1, 1, static_cast<double>(2 - (i - 1) % 3)}));
+    b.set("NZ", bars({1, 1, -0.0}));
+    b.set("PZ", bars({1, 1, 0.0}));
     b.set("A", bars({1, 1, 4}));
     b.set("B", bars({1, 1, 10}));
     b.set("C", bars({1, 0, 0}));
@@ -103,6 +113,16 @@ struct WalkCase {
 TEST(BacktestWalk, WeightsOfEachBlockKind) {
     const std::string sort =
         R"("sort-by?":true,"sort-by-fn":"cumulative-return","sort-by-window-days":"1")";
+    const std::string byPrice = R"({"step":"filter","sort-by?":true,"sort-by-fn":"current-price",)"
+                                R"("sort-by-window-days":"1",)";
+    // Beyond sixteen children an unstable sort no longer keeps ties in tree order.
+    std::string tied;
+    BacktestRun::Weights tiedWant;
+    for (int i = 1; i <= 20; ++i)
+        tied += (i > 1 ? "," : "") + asset(tieTicker(i));
+    for (int rank = 0; rank < 3; ++rank)
+        for (int i = 1 + rank; i <= 20; i += 3)
+            tiedWant.emplace_back(tieTicker(i), 0.5 / 20);
     const std::vector<WalkCase> cases = {
         {"root below the top ignores its weight",
          rootOf(asset("A") + "," + asset("B")),
@@ -132,6 +152,12 @@ TEST(BacktestWalk, WeightsOfEachBlockKind) {
         {"sorted filter bottom",
          filterOf(sort + R"(,"select?":true,"select-fn":"bottom","select-n":"2")"),
          {{"A", 0.25}, {"D", 0.25}}},
+        {"twenty sorted children keep ties in tree order",
+         byPrice + R"("children":[)" + tied + "]}",
+         tiedWant},
+        {"sorted filter ranks -0.0 below 0.0",
+         byPrice + R"("children":[)" + asset("NZ") + "," + asset("PZ") + "]}",
+         {{"PZ", 0.25}, {"NZ", 0.25}}},
         {"select-n above the count keeps all",
          R"({"step":"filter","select?":true,"select-fn":"top","select-n":"10","children":[)" +
              asset("A") + "," + asset("B") + "," + asset("D") + "]}",
@@ -395,6 +421,12 @@ TEST(BacktestOrders, FillAtTheOpenUsesTheOpeningPrice) {
     run.fill({{0, 5}}, 1, BacktestRun::Price::Open);
     EXPECT_EQ(run.holding(0), 5);
     EXPECT_DOUBLE_EQ(run.cash(), 600);
+
+    // An opening price of 0 would buy without limit for nothing.
+    b.set("A", bars({100, 100}, {90, 0}));
+    BacktestRun free(obj(rootOf(asset("A"))), b, kDays[0], kDays[1], false, 1000, 0);
+    EXPECT_THROW(free.fill({{0, 5}}, 1, BacktestRun::Price::Open), StateError);
+    EXPECT_EQ(free.holding(0), 0);
 }
 
 // ---- the run ----
@@ -465,6 +497,37 @@ TEST(BacktestRunTest, HandComputedDayLoopInBothModes) {
                   (std::vector<double>{10, 12, 12, 15}));
         EXPECT_EQ(json::encode(result.get("date_time_y_axis")),
                   R"(["2021-01-04","2021-01-05","2021-01-06","2021-01-07"])");
+    }
+}
+
+TEST(BacktestRunTest, NextTradeIsTheLastDaysDecision) {
+    // SPY above 110 only on 01-06: AAA is chosen on that day, SPY on every other, the last
+    // included.
+    const Object tree = obj(rootOf(R"({"step":"if","children":[{"step":"if-child",
+        "rhs-fixed-value?":true,"lhs-fn":"current-price","lhs-val":"SPY","comparator":"gt",
+        "rhs-val":"110","children":[)" +
+                                   asset("AAA") + R"(]},{"step":"if-child","children":[)" +
+                                   asset("SPY") + "]}]}"));
+    struct Case {
+        bool atClose;
+        const char* quantities; // final holdings of SPY and AAA
+    };
+    const Case cases[] = {
+        // The AAA buy of 01-06 is dropped (no bar that day); 01-07 buys 11 SPY at its close.
+        {true, "[11,0]"},
+        // The 01-06 switch to AAA fills at the 01-07 open; the switch back stays unfilled.
+        {false, "[0,85]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atClose ? "same close" : "next open");
+        const Object result =
+            runBacktest(tree, fixtureBars(), kDays[0], kDays[3], c.atClose, 1000, 0);
+        const Object stats = result.get("other_data").asObject();
+        EXPECT_EQ(json::encode(stats.get("next_trade").asObject().get("targets")),
+                  R"({"SPY":1.0})");
+        const Object held = stats.get("final_holdings").asObject();
+        EXPECT_EQ(json::encode(held.get("symbol")), R"(["SPY","AAA"])");
+        EXPECT_EQ(json::encode(held.get("quantity")), c.quantities);
     }
 }
 
@@ -603,6 +666,13 @@ TEST(BacktestStatistics, Sharpe) {
     // Staying in cash: −0.01 every year, no deviation.
     EXPECT_FALSE(_sharpe(dates, {1000, 1000, 1000, 1000, 1000}, 1000));
     EXPECT_FALSE(_sharpe({"2021-01-04"}, {1200}, 1000));
+    // Eleven equal yearly returns: their mean is not exactly −0.01 in floating point, so the
+    // deviation is a few 1e-18 rather than 0, and still no ratio.
+    std::vector<std::string> elevenYears;
+    for (int year = 2015; year <= 2025; ++year)
+        for (const char* day : {"-06-30", "-12-31"})
+            elevenYears.push_back(std::to_string(year) + day);
+    EXPECT_FALSE(_sharpe(elevenYears, std::vector<double>(elevenYears.size(), 1000), 1000));
 }
 
 TEST(BacktestStatistics, DrawdownAndRounding) {

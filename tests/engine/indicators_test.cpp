@@ -141,6 +141,42 @@ TEST(IndicatorLibrary, RelativeStrengthIndex) {
                 83.3333333333, 1e-9);
 }
 
+// Wilder's smoothing written as avg + (x - avg) / n. The equal form (avg * (n - 1) + x) / n
+// rounds differently, and stored figures were made with this one, so they must match bit for bit.
+TEST(IndicatorLibrary, RelativeStrengthIndexSmoothsIncrementallyBitForBit) {
+    // SPY's adjusted closes from 2015-01-02 to 2015-03-02; both forms part within 20 closes.
+    const Series closes = {
+        170.5896, 167.5088, 165.931,  167.9988, 170.9799, 169.6097, 168.2811, 167.8078,
+        166.7946, 165.2668, 167.4341, 167.7912, 168.6382, 171.146,  170.2076, 170.6063,
+        168.3558, 166.1967, 167.733,  165.6238, 167.6749, 170.0997, 169.452,  171.1626,
+        170.6892, 169.9253, 171.7356, 171.8352, 173.4877, 174.2019, 174.4759, 174.4925,
+        174.3679, 175.4143, 175.3893, 175.8875, 175.7381, 175.5306, 174.9327, 176.0371};
+    for (const std::size_t n : {2u, 14u}) {
+        SCOPED_TRACE(n);
+        const auto gain = [](double d) { return d > 0 ? d : 0.0; };
+        const auto loss = [](double d) { return d < 0 ? -d : 0.0; };
+        const auto value = [](double g, double l) {
+            return l == 0 ? 100 : 100 - 100 / (g / l + 1);
+        };
+        Series want(closes.size(), NaN);
+        double g = 0, l = 0;
+        for (std::size_t j = 1; j <= n; ++j) {
+            g += gain(closes[j] - closes[j - 1]);
+            l += loss(closes[j] - closes[j - 1]);
+        }
+        g /= static_cast<double>(n);
+        l /= static_cast<double>(n);
+        want[n] = value(g, l);
+        for (std::size_t i = n + 1; i < closes.size(); ++i) {
+            g = g + (gain(closes[i] - closes[i - 1]) - g) / static_cast<double>(n);
+            l = l + (loss(closes[i] - closes[i - 1]) - l) / static_cast<double>(n);
+            want[i] = value(g, l);
+        }
+        EXPECT_TRUE(sameSeries(
+            computeIndicator("relative_strength_index", std::to_string(n), closes), want));
+    }
+}
+
 TEST(IndicatorLibrary, MaxDrawdownKeepsTheWorstFallAfterTheWindowsPeak) {
     const struct {
         Series closes;
@@ -647,6 +683,7 @@ TEST(Compare, ComparatorsAreStrictAndNaNNeverHolds) {
         {"lte", 1, 2, true},    {"lte", 1, 1, false},   {"lte", 2, 1, false},
         {"gt", NaN, 1, false},  {"gte", 1, NaN, false}, {"lt", NaN, 1, false},
         {"lte", 1, NaN, false}, {"lt", -Inf, 1, true},  {"gte", 0.0, -0.0, false},
+        {"gt", 0.0, -0.0, false}, {"lt", -0.0, 0.0, false},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(std::string(tc.comparator) + " " + std::to_string(tc.left) + " " +

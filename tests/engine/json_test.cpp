@@ -184,3 +184,28 @@ TEST(Json, NearMissesAreStillFormatErrors) {
     }
     EXPECT_THROW(parse(std::string_view("\"a\0b\"", 5)), FormatError);
 }
+
+// Integers stay integers up to the int64 limits; one step beyond, they become reals.
+TEST(Json, IntegersAtTheInt64Limits) {
+    const struct {
+        const char* text;
+        bool integer;
+        double value;
+    } cases[] = {
+        {"9223372036854775807", true, 9223372036854775807.0},
+        {"-9223372036854775808", true, -9223372036854775808.0},
+        {"9223372036854775808", false, 9223372036854775808.0},
+        {"-9223372036854775809", false, -9223372036854775809.0},
+        {"18446744073709551616", false, 18446744073709551616.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Value v = parse(c.text);
+        EXPECT_EQ(v.isInt(), c.integer);
+        EXPECT_EQ(v.asDouble(), c.value);
+    }
+    EXPECT_EQ(parse("9223372036854775807").asInt(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(parse("-9223372036854775808").asInt(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(encode(parse("[9223372036854775807,9223372036854775808]")),
+              "[9223372036854775807,9223372036854776000.0]");
+}

@@ -9,16 +9,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
-#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -344,6 +348,61 @@ TEST_F(MarketData, LoadBarsFetchesThroughABoundedPool) {
     EXPECT_EQ(cacheFiles().size(), symbols.size());
 }
 
+TEST_F(MarketData, CacheFileThatCannotBeWrittenFailsTheFetchAndLeavesNoFile) {
+    const std::string bar = R"({"t":"2021-03-05T05:00:00Z","o":1,"h":1,"l":1,"c":1})";
+    const std::string nextBar = R"({"t":"2021-03-08T05:00:00Z","o":1,"h":1,"l":1,"c":1})";
+    struct Case {
+        const char* name;
+        std::function<void()> restrict, restore;
+    };
+    const auto folder = options.cacheFolder;
+    const Case cases[] = {
+        // Root writes into a read-only folder anyway unless this thread checks files as nobody.
+        {"read-only folder",
+         [folder] {
+             std::filesystem::create_directories(folder);
+             using std::filesystem::perms;
+             std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec |
+                                                      perms::group_read | perms::group_exec |
+                                                      perms::others_read | perms::others_exec);
+             if (::geteuid() == 0) ::setfsuid(65534);
+         },
+         [folder] {
+             if (::geteuid() == 0) ::setfsuid(0);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+         }},
+        // Sixteen bytes and no more: the write stops part way through the file.
+        {"write cut short",
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{16, RLIM_INFINITY};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [] {
+             const rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             std::signal(SIGXFSZ, SIG_DFL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMarketData fake;
+        fake.addResponse("SPY", {200, "{\"bars\":[" + bar + "," + nextBar + "]}"});
+        options.baseUrl = fake.baseUrl();
+        c.restrict();
+        try {
+            fetch("SPY");
+            ADD_FAILURE() << "no error";
+        } catch (const StateError& e) {
+            EXPECT_THAT(e.message(), HasSubstr("could not write the bar cache file " +
+                                               fileOf("SPY").string() + " for SPY: "));
+        }
+        c.restore();
+        EXPECT_THAT(cacheFiles(), ::testing::IsEmpty());
+        EXPECT_EQ(fake.requests().size(), 1u);
+    }
+}
+
 // The fake server's HTTP parser drops headers without a value, so empty keys are checked on the
 // raw bytes of one request received on a plain loopback socket.
 std::string captureOneRequest(MarketDataOptions options, const std::string& keyId,
@@ -520,6 +579,7 @@ TEST_F(MarketData, DaysMustBeYearMonthDay) {
     }
     try {
         cachePath("SPY", "2015-1-1", "2020-12-31");
+        ADD_FAILURE() << "no error for 2015-1-1";
     } catch (const ArgumentError& e) {
         EXPECT_EQ(e.message(), "invalid date \"2015-1-1\": expected yyyy-MM-dd");
     }

@@ -21,6 +21,7 @@ TEST(Numbers, DoubleTexts) {
     EXPECT_THROW(parseDouble("abc"), FormatError);
     try {
         parseDouble("x1");
+        ADD_FAILURE() << "no error for x1";
     } catch (const FormatError& e) {
         EXPECT_EQ(e.message(), "Invalid double");
         EXPECT_EQ(e.source(), "x1");

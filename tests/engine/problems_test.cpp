@@ -88,6 +88,11 @@ const ProblemCase kProblemCases[] = {
      ifOn(kCondition +
           R"(,"lhs-val":"SPY","rhs-fixed-value?":true,"rhs-val":"ZZZ","rhs-fn":"RSI")"),
      {}},
+    // The shape the strategy language writes: the flag present and false.
+    {"RightSideCheckedWhenFixedValueIsFalse",
+     ifOn(kCondition + R"(,"lhs-val":"SPY","rhs-fixed-value?":false,"rhs-fn":"RSI",)"
+                       R"("rhs-window-days":"14","rhs-val":"ZZZ")"),
+     {kUnknownLead + "ZZZ", "it uses RSI, which the engine cannot compute"}},
     {"UnknownFunctionsOnEitherSide",
      ifOn(
          R"("lhs-fn":"RSI","lhs-val":"SPY","comparator":"gt","rhs-fn":"cumulative_return","rhs-val":"QQQ")"),

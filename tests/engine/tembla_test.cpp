@@ -65,6 +65,7 @@ TEST(TemblaReader, EveryCallGivesItsBlockWithKeysInOrder) {
          R"({"step":"wt-cash-specified","children":[)"
          R"({"step":"asset","ticker":"A","name":"dunno","weight":{"num":"60","den":100}},)"
          R"({"step":"asset","ticker":"B","name":"dunno","weight":{"num":"40.0","den":100}}]})"},
+        {"WeightSpecified([])", R"({"step":"wt-cash-specified","children":[]})"},
         // One weighted child: the child itself, no weighting block.
         {R"(WeightSpecified([Weight(100, Asset("A"))]))",
          R"({"step":"asset","ticker":"A","name":"dunno","weight":{"num":"100","den":100}})"},
@@ -72,6 +73,8 @@ TEST(TemblaReader, EveryCallGivesItsBlockWithKeysInOrder) {
          R"({"step":"wt-inverse-vol","children":[)" + kAsset + R"(],"window-days":"20"})"},
         {R"(WeightInverseVolatility([Asset("A")], window_days=20.0))",
          R"({"step":"wt-inverse-vol","children":[)" + kAsset + R"(],"window-days":"20.0"})"},
+        {R"(WeightInverseVolatility([Asset("A")], window_days = 20))",
+         R"({"step":"wt-inverse-vol","children":[)" + kAsset + R"(],"window-days":"20"})"},
         {R"(WeightInverseVolatility([Asset("A")]))",
          R"({"step":"wt-inverse-vol","children":[)" + kAsset + "]}"},
         {R"(WeightInverseVolatility([Asset("A")], None, window_days=5))",
