@@ -10,6 +10,8 @@ file(GLOB APP_SOURCES CONFIGURE_DEPENDS
     ${KESTROW_ROOT}/app/*.cpp ${KESTROW_ROOT}/app/*.h
     ${KESTROW_ROOT}/app/platform/*.cpp ${KESTROW_ROOT}/app/platform/*.h
     ${KESTROW_ROOT}/app/ai/*.cpp ${KESTROW_ROOT}/app/ai/*.h
+    ${KESTROW_ROOT}/app/store/*.cpp ${KESTROW_ROOT}/app/store/*.h
+    ${KESTROW_ROOT}/app/run/*.cpp ${KESTROW_ROOT}/app/run/*.h
     ${KESTROW_ROOT}/mobile/*.cpp ${KESTROW_ROOT}/mobile/*.h)
 
 # The screens, one folder each under mobile/: QML, icons under icons/, and the C++ view models
@@ -96,6 +98,8 @@ qt_add_resources(App kestrow_style PREFIX / BASE ${KESTROW_ROOT}/app
 
 target_include_directories(App PUBLIC ${KESTROW_ROOT}/app ${KESTROW_ROOT}/mobile
                            ${APP_SCREEN_INCLUDES})
+# The generated QML type registrations name each header without its folder.
+target_include_directories(App PRIVATE ${KESTROW_ROOT}/app/store ${KESTROW_ROOT}/app/run)
 target_link_libraries(App
     PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick kestrow_engine
     PRIVATE Qt6::QuickControls2)

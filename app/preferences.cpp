@@ -36,8 +36,10 @@ void writeThrough(const QString& method, const QJsonObject& args, const Preferen
 void Preferences::getInstance(Ready ready) {
     Store& s = store();
     if (s.instance) {
-        Preferences* instance = s.instance.get();
-        later([ready = std::move(ready), instance] { ready(instance); });
+        // A store forgotten before the call runs is gone: the caller gets none.
+        later([ready = std::move(ready), generation = s.generation] {
+            ready(generation == store().generation ? store().instance.get() : nullptr);
+        });
         return;
     }
     s.waiting.push_back(std::move(ready));

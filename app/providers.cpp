@@ -1,6 +1,9 @@
 #include "providers.h"
 
 #include "mobile_nav.h"
+#include "run/offset_providor.h"
+#include "store/tree_provider.h"
+#include "store/undo.h"
 
 #include <QJSEngine>
 
@@ -18,6 +21,9 @@ bool Providers::anyCreated() const {
 // }).
 void registerStateObjects(Providers& providers) {
     providers.add<MobileNav>([] { return std::make_unique<MobileNav>(nullptr); });
+    providers.add<TreeProvider>([] { return std::make_unique<TreeProvider>(nullptr); });
+    providers.add<Undo>([] { return std::make_unique<Undo>(nullptr); });
+    providers.add<OffsetProvidor>([] { return std::make_unique<OffsetProvidor>(nullptr); });
 }
 
 QObject* stateObjectForQml(QJSEngine* engine, const std::function<QObject*()>& read) {

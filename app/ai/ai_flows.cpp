@@ -5,14 +5,13 @@
 #include "all_symbols.h"
 #include "console.h"
 #include "errors.h"
+#include "store/readable_name.h"
 #include "strategy_tree.h"
 #include "tembla.h"
 #include "text.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
-#include <array>
 #include <memory>
 #include <unordered_set>
 
@@ -27,27 +26,6 @@ using ai::Outcome;
 namespace {
 
 constexpr int kAttempts = 3;
-
-constexpr std::array kAdjectives{"amber",  "bold",   "brisk",  "calm",   "clever", "cosmic",
-                                 "crisp",  "daring", "eager",  "gentle", "golden", "happy",
-                                 "lucky",  "mellow", "nimble", "quiet",  "rapid",  "silent",
-                                 "steady", "sunny",  "swift",  "tidy",   "vivid",  "wise"};
-constexpr std::array kNouns{"badger", "beacon", "canyon", "comet",  "falcon", "forest",
-                            "harbor", "island", "lagoon", "meadow", "otter",  "panda",
-                            "pebble", "raven",  "river",  "summit", "tiger",  "tundra",
-                            "valley", "walrus", "willow", "zephyr", "orchid", "glacier"};
-
-// A random readable name, adjective-noun-hhhh, printed to the console.
-QString readableName() {
-    QRandomGenerator& random = *QRandomGenerator::global();
-    const QString name =
-        QStringLiteral("%1-%2-%3")
-            .arg(QLatin1String(kAdjectives[random.bounded(int(kAdjectives.size()))]),
-                 QLatin1String(kNouns[random.bounded(int(kNouns.size()))]))
-            .arg(random.bounded(0x10000), 4, 16, QLatin1Char('0'));
-    consoleLine(name);
-    return name;
-}
 
 std::string readExample() {
     QFile file(QStringLiteral("lib/core_strat.txt"));
@@ -84,7 +62,7 @@ struct StrategyRequest {
 
 AiProposal readProposal(const StrategyRequest& request, const std::string& reply) {
     const ai::AiReply parsed = ai::parseReply(reply);
-    const std::string fallback = readableName().toStdString();
+    const std::string fallback = generate_name().toStdString();
     const bool change = request.mode == AiMode::change;
     json::Object tree =
         ai::treeFromReply(parsed, fallback, change ? textAt(request.current, "description") : std::nullopt,

@@ -1,0 +1,61 @@
+#include "offset_providor.h"
+
+#include "navigation_service.h"
+
+namespace kestrow {
+
+OffsetProvidor* OffsetProvidor::create(QQmlEngine*, QJSEngine* js) {
+    return static_cast<OffsetProvidor*>(stateObjectForQml(
+        js, [] { return &NavigationService::instance().providers().read<OffsetProvidor>(); }));
+}
+
+void OffsetProvidor::setoffset(int day) {
+    if (day == offset_) return;
+    offset_ = day;
+    emit changed();
+}
+
+void OffsetProvidor::first_page() {
+    offset_ = 0;
+    emit changed();
+}
+
+void OffsetProvidor::last_page() {
+    offset_ = lastDay();
+    stopReplay();
+    emit changed();
+}
+
+void OffsetProvidor::play_it_forward() {
+    if (playing_) {
+        stopReplay();
+    } else {
+        playing_ = true;
+        replay_.start(kReplayStepMs);
+    }
+    emit changed();
+}
+
+void OffsetProvidor::set_flow_inspection(bool on, bool notify) {
+    flowInspection_ = on;
+    if (notify) emit changed();
+}
+
+void OffsetProvidor::step() {
+    ++offset_;
+    if (offset_ > lastDay()) {
+        // Past the end: back to the last day, and the replay is over.
+        --offset_;
+        stopReplay();
+    } else {
+        replay_.start(kReplayStepMs);
+    }
+    emit changed();
+}
+
+void OffsetProvidor::stopReplay() {
+    replay_.stop();
+    playing_ = false;
+}
+
+} // namespace kestrow
