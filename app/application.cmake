@@ -6,12 +6,13 @@ include(GNUInstallDirs)
 
 set(KESTROW_ROOT ${PROJECT_SOURCE_DIR})
 
-file(GLOB APP_SOURCES CONFIGURE_DEPENDS
-    ${KESTROW_ROOT}/app/*.cpp ${KESTROW_ROOT}/app/*.h
-    ${KESTROW_ROOT}/app/platform/*.cpp ${KESTROW_ROOT}/app/platform/*.h
-    ${KESTROW_ROOT}/app/ai/*.cpp ${KESTROW_ROOT}/app/ai/*.h
-    ${KESTROW_ROOT}/app/store/*.cpp ${KESTROW_ROOT}/app/store/*.h
-    ${KESTROW_ROOT}/app/run/*.cpp ${KESTROW_ROOT}/app/run/*.h
+# The application root's service areas; the data tables (tables/) are a library of their own.
+set(APP_AREAS startup platform reports navigation state ai store run)
+set(APP_SOURCE_GLOBS)
+foreach(area ${APP_AREAS})
+    list(APPEND APP_SOURCE_GLOBS ${KESTROW_ROOT}/app/${area}/*.cpp ${KESTROW_ROOT}/app/${area}/*.h)
+endforeach()
+file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${APP_SOURCE_GLOBS}
     ${KESTROW_ROOT}/mobile/*.cpp ${KESTROW_ROOT}/mobile/*.h)
 
 # The screens, one folder each under mobile/: QML, icons under icons/, and the C++ view models
@@ -98,8 +99,10 @@ qt_add_resources(App kestrow_style PREFIX / BASE ${KESTROW_ROOT}/app
 
 target_include_directories(App PUBLIC ${KESTROW_ROOT}/app ${KESTROW_ROOT}/mobile
                            ${APP_SCREEN_INCLUDES})
-# The generated QML type registrations name each header without its folder.
-target_include_directories(App PRIVATE ${KESTROW_ROOT}/app/store ${KESTROW_ROOT}/app/run)
+# The generated QML type registrations include each type's header by its bare name.
+foreach(area ${APP_AREAS})
+    target_include_directories(App PRIVATE ${KESTROW_ROOT}/app/${area})
+endforeach()
 target_link_libraries(App
     PUBLIC Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick kestrow_engine
     PRIVATE Qt6::QuickControls2)

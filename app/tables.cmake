@@ -3,7 +3,7 @@
 # with no file to find at run time.
 
 # kestrow_embed(<target> <function> <file>): compile <file> into <target>, readable through
-# kestrow::embedded::<function>() (declared in app/embedded_resources.h).
+# kestrow::embedded::<function>() (declared in app/tables/embedded_resources.h).
 function(kestrow_embed target function file)
     set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded/${function}.cpp)
     add_custom_command(
@@ -17,9 +17,9 @@ function(kestrow_embed target function file)
 endfunction()
 
 add_library(kestrow_tables STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/all_symbols.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sample_categories.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/output.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/tables/all_symbols.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tables/sample_categories.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tables/output.cpp)
 target_include_directories(kestrow_tables PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kestrow_tables PUBLIC kestrow_engine)
 set_target_properties(kestrow_tables PROPERTIES POSITION_INDEPENDENT_CODE ON)

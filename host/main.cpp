@@ -1,12 +1,12 @@
 // The program the user starts: it makes the one main window, registers the platform plug-ins and
 // hands over to the application code.
 
-#include "main.h"
-#include "channel_registry.h"
+#include "startup/main.h"
+#include "platform/channel_registry.h"
 #include "generated_plugin_registrant.h"
 #include "main_app_window.h"
+#include "reports/uncaught_errors.h"
 #include "screenshot.h"
-#include "uncaught_errors.h"
 
 #include <QQmlEngine>
 #include <QQuickView>

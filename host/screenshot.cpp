@@ -1,9 +1,10 @@
 #include "screenshot.h"
 
-#include "navigation_service.h"
-#include "preferences.h"
+#include "navigation/navigation_service.h"
+#include "platform/preferences.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
@@ -85,6 +86,9 @@ std::optional<ScreenshotRequest> screenshotRequestFromEnvironment() {
 }
 
 void prepareScreenshot(QQuickView& view, const ScreenshotRequest& request) {
+    // The pointer in a corner of the screen, outside the window: no control is hovered.
+    if (QScreen* screen = view.screen())
+        QCursor::setPos(screen, screen->geometry().bottomRight());
     if (request.size) {
         view.resize(*request.size);
         if (QScreen* screen = view.screen()) {

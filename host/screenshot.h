@@ -8,8 +8,8 @@
 //                                the last strategy so that start-up opens it.
 // The program writes the picture once the first screen is drawn and quits.
 
-#include "main.h"
-#include "mobile_nav.h"
+#include "startup/main.h"
+#include "state/mobile_nav.h"
 
 #include <QSize>
 #include <QString>

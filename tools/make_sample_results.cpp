@@ -10,7 +10,7 @@
 // --out     the document to write (default: resources/mini_chart.json)
 
 #include "json.h"
-#include "output.h"
+#include "tables/output.h"
 #include "sample_results.h"
 
 #include <algorithm>

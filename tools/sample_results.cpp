@@ -3,7 +3,7 @@
 #include "backtest.h"
 #include "market_data.h"
 #include "numbers.h"
-#include "sample_categories.h"
+#include "tables/sample_categories.h"
 #include "strategy_tree.h"
 
 #include <algorithm>

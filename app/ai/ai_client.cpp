@@ -1,10 +1,10 @@
 #include "ai/ai_client.h"
 
-#include "channel_registry.h"
-#include "crash_reports.h"
+#include "platform/channel_registry.h"
+#include "reports/crash_reports.h"
 #include "errors.h"
 #include "json.h"
-#include "preferences.h"
+#include "platform/preferences.h"
 
 #include <QDir>
 #include <QFile>

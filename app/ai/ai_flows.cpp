@@ -2,8 +2,8 @@
 
 #include "ai/ai_client.h"
 #include "ai_strategy.h"
-#include "all_symbols.h"
-#include "console.h"
+#include "tables/all_symbols.h"
+#include "platform/console.h"
 #include "errors.h"
 #include "store/readable_name.h"
 #include "strategy_tree.h"

@@ -1,6 +1,6 @@
 #include "offset_providor.h"
 
-#include "navigation_service.h"
+#include "navigation/navigation_service.h"
 
 namespace kestrow {
 

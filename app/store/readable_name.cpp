@@ -1,6 +1,6 @@
 #include "readable_name.h"
 
-#include "console.h"
+#include "platform/console.h"
 
 #include <QRandomGenerator>
 

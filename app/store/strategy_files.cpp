@@ -1,6 +1,6 @@
 #include "strategy_files.h"
 
-#include "console.h"
+#include "platform/console.h"
 
 #include <QDir>
 #include <QFile>

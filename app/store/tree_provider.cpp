@@ -1,16 +1,16 @@
 #include "tree_provider.h"
 
-#include "console.h"
-#include "crash_reports.h"
-#include "navigation_service.h"
+#include "platform/console.h"
+#include "reports/crash_reports.h"
+#include "navigation/navigation_service.h"
 #include "platform/scheduler.h"
-#include "preferences.h"
+#include "platform/preferences.h"
 #include "store/cloud_copy.h"
 #include "store/readable_name.h"
 #include "store/strategy_files.h"
 #include "store/undo.h"
 #include "strategy_tree.h"
-#include "uncaught_errors.h"
+#include "reports/uncaught_errors.h"
 
 #include <QFile>
 #include <QPointer>

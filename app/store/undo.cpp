@@ -1,7 +1,7 @@
 #include "undo.h"
 
-#include "console.h"
-#include "navigation_service.h"
+#include "platform/console.h"
+#include "navigation/navigation_service.h"
 #include "store/cloud_copy.h"
 #include "store/strategy_files.h"
 #include "store/tree_provider.h"

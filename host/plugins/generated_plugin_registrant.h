@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channel_registry.h"
+#include "platform/channel_registry.h"
 
 namespace kestrow {
 

@@ -1,4 +1,4 @@
-#include "all_symbols.h"
+#include "tables/all_symbols.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // The secure-storage channel answered from memory, so that key-order and migration tests need no
 // keyring; reads and writes can be made to fail.
 
-#include "channel_registry.h"
+#include "platform/channel_registry.h"
 
 #include <QJsonObject>
 #include <QMap>

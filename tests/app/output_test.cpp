@@ -1,6 +1,6 @@
-#include "output.h"
+#include "tables/output.h"
 
-#include "embedded_resources.h"
+#include "tables/embedded_resources.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 // A NavigationService that records what it is asked to show instead of showing it.
 
-#include "crash_reports.h"
-#include "navigation_service.h"
+#include "reports/crash_reports.h"
+#include "navigation/navigation_service.h"
 
 #include <QStringList>
 

@@ -2,10 +2,10 @@
 // through a pre-seeded bar cache, gives exactly the figures of its built-in cached row.
 
 #include "ai_strategy.h"
-#include "all_symbols.h"
+#include "tables/all_symbols.h"
 #include "json.h"
-#include "output.h"
-#include "sample_categories.h"
+#include "tables/output.h"
+#include "tables/sample_categories.h"
 #include "sample_results.h"
 #include "strategy_tree.h"
 

@@ -5,7 +5,7 @@
 // opening waits until a test moves it).
 
 #include "fake_scheduler.h"
-#include "providers.h"
+#include "state/providers.h"
 #include "recording_navigation.h"
 #include "store/cloud_copy.h"
 #include "test_preferences.h"

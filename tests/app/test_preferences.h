@@ -2,8 +2,8 @@
 
 // A fresh preferences store in its own settings file, behind the real plug-in and channel.
 
-#include "channel_registry.h"
-#include "preferences.h"
+#include "platform/channel_registry.h"
+#include "platform/preferences.h"
 #include "preferences_plugin.h"
 
 #include <QJsonObject>

@@ -2,10 +2,10 @@
 // the own key's store and the move of an older version's key into it.
 
 #include "ai/ai_client.h"
-#include "crash_reports.h"
+#include "reports/crash_reports.h"
 #include "fake_chat_service.h"
 #include "fake_secure_storage.h"
-#include "preferences.h"
+#include "platform/preferences.h"
 #include "test_preferences.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "ai/ai_client.h"
 #include "ai/ai_flows.h"
-#include "all_symbols.h"
-#include "crash_reports.h"
+#include "tables/all_symbols.h"
+#include "reports/crash_reports.h"
 #include "fake_chat_service.h"
 #include "fake_secure_storage.h"
 #include "test_preferences.h"

@@ -1,13 +1,18 @@
 // The start-up analytics hit as the collection service receives it.
 
-#include "analytics.h"
+#include "fake_scheduler.h"
 #include "fake_web.h"
+#include "startup/analytics.h"
 #include "test_preferences.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QUuid>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace kestrow;
 using kestrow::testing::FakeWeb;
@@ -31,6 +36,35 @@ bool sendAndWait(const QString& event, const BuildSettings& settings) {
     return QTest::qWaitFor([&done] { return done; }, 15000);
 }
 
+// What the code under test prints on standard output while it lives.
+class CapturedStdout {
+public:
+    CapturedStdout() {
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        QVERIFY(file_.open());
+        ::dup2(file_.handle(), STDOUT_FILENO);
+    }
+    ~CapturedStdout() { restore(); }
+
+    QStringList lines() {
+        restore();
+        file_.seek(0);
+        return QString::fromUtf8(file_.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
 std::string header(const kestrow::testing::SeenRequest& request, const std::string& name) {
     return request.header(name).value_or("<missing>");
 }
@@ -42,6 +76,7 @@ class TestAnalytics : public QObject {
 
 private slots:
     void init() { preferences_.reset(); }
+    void cleanup() { Scheduler::setInstance(nullptr); }
 
     void encodesValuesAsFormQueryComponents() {
         QCOMPARE(encodeQueryComponent(QStringLiteral("http://a.b/c d?e=f&g")),
@@ -141,12 +176,39 @@ private slots:
         QCOMPARE(web.seen().size(), std::size_t(1));
     }
 
-    void aServiceThatNeverAnswersEndsTheStepAfterTenSeconds() {
+    void aServiceTooSlowEndsTheStepAtTheTimeLimit_data() {
+        QTest::addColumn<bool>("trickle");
+        QTest::newRow("never answers") << false;
+        // The status arrives and the body keeps coming, a byte a second, never ending.
+        QTest::newRow("answers too slowly") << true;
+    }
+
+    void aServiceTooSlowEndsTheStepAtTheTimeLimit() {
+        QFETCH(bool, trickle);
+        FakeScheduler clock;
+        Scheduler::setInstance(&clock);
         FakeWeb web;
-        web.hang("/g/collect");
-        // The server holds the request until it stops, so only the time limit can end the step.
-        QVERIFY(sendAndWait(QStringLiteral("page_view"), settingsFor(web)));
-        QCOMPARE(web.seen().size(), std::size_t(1));
+        if (trickle)
+            web.trickle("/g/collect");
+        else
+            web.hang("/g/collect");
+
+        CapturedStdout printed;
+        bool done = false;
+        send_ga_event(QStringLiteral("page_view"), [&done] { done = true; }, settingsFor(web));
+        QTRY_COMPARE(web.seen().size(), std::size_t(1));
+        // Time for the status and the first bytes of a trickle to arrive.
+        QTest::qWait(300);
+        clock.advance(kStartRequestTimeoutMs - 1);
+        QTest::qWait(50);
+        QVERIFY2(!done, "the step ended before its time limit");
+        clock.advance(1);
+        QTRY_VERIFY(done);
+
+        const QStringList lines = printed.lines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QStringLiteral("url: ")));
+        QCOMPARE(lines[1], QStringLiteral("Request timed out after 10 s"));
     }
 
 private:

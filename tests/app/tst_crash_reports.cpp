@@ -1,9 +1,9 @@
 // Error reports: the repeat rule, the limit, the stored form, the hooks and the popup.
 
-#include "crash_reports.h"
+#include "reports/crash_reports.h"
 #include "recording_navigation.h"
 #include "test_preferences.h"
-#include "uncaught_errors.h"
+#include "reports/uncaught_errors.h"
 
 #include <QJsonDocument>
 #include <QQmlComponent>

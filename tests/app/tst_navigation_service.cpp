@@ -1,6 +1,6 @@
 // The snack bars of code without a screen: one shown at a time, the others waiting in turn.
 
-#include "navigation_service.h"
+#include "navigation/navigation_service.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The day cursor and its replay, on the fake clock; and the shell's tab.
 
 #include "fake_scheduler.h"
-#include "mobile_nav.h"
+#include "state/mobile_nav.h"
 #include "run/offset_providor.h"
 
 #include <QSignalSpy>

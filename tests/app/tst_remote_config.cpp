@@ -1,7 +1,9 @@
 // The remote switch: only the text "false" disables the build; every failure leaves it on.
 
+#include "fake_scheduler.h"
 #include "fake_web.h"
-#include "remote_config.h"
+#include "startup/analytics.h"
+#include "startup/remote_config.h"
 
 #include <QTest>
 
@@ -33,6 +35,8 @@ class TestRemoteConfig : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { Scheduler::setInstance(nullptr); }
+
     void decidesFromTheServedDocument_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -101,15 +105,27 @@ private slots:
 
     void aHostTooSlowLeavesTheBuildOnAfterTheTimeLimit() {
         QFETCH(bool, trickle);
+        FakeScheduler clock;
+        Scheduler::setInstance(&clock);
         FakeWeb web;
         if (trickle)
             web.trickle(kPath);
         else
             web.hang(kPath);
-        const auto outcome = check(web.address());
-        QVERIFY(outcome);
+        BuildSettings settings;
+        settings.staticHost = web.address();
+        std::optional<RemoteConfigOutcome> outcome;
+        checkRemoteConfig([&outcome](const RemoteConfigOutcome& o) { outcome = o; }, settings);
+        QTRY_COMPARE(web.seen().size(), std::size_t(1));
+        // Time for the status and the first blanks of a trickle to arrive.
+        QTest::qWait(300);
+        clock.advance(kStartRequestTimeoutMs - 1);
+        QTest::qWait(50);
+        QVERIFY2(!outcome, "the check ended before its time limit");
+        clock.advance(1);
+        QTRY_VERIFY(outcome);
         QVERIFY(!outcome->disabled);
-        QCOMPARE(outcome->failure, QStringLiteral("Operation canceled"));
+        QCOMPARE(outcome->failure, QStringLiteral("Request timed out after 10 s"));
     }
 
     void noStaticHostSkipsTheCheck() {

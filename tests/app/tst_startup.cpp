@@ -1,13 +1,13 @@
 // The whole start-up in a window: the remote switch decides between the disabled-build screen
 // and the root screen, and nothing of the application starts behind a disabled build.
 
-#include "channel_registry.h"
+#include "platform/channel_registry.h"
 #include "fake_web.h"
 #include "generated_plugin_registrant.h"
-#include "main.h"
-#include "mobile_nav.h"
+#include "startup/main.h"
+#include "state/mobile_nav.h"
 #include "mobile_storage.h"
-#include "navigation_service.h"
+#include "navigation/navigation_service.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // opening, saving, copying a sample, deleting, the start-up opening and what error reports say.
 
 #include "console_capture.h"
-#include "crash_reports.h"
+#include "reports/crash_reports.h"
 #include "store/strategy_files.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"

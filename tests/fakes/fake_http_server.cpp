@@ -116,8 +116,10 @@ struct FakeHttpServer::Impl {
         }
         res.status = answer.status;
         if (answer.trickle) {
+            // Sent as a type the server never compresses: a gzip stream would hold every blank
+            // back, and the client would see silence instead of a trickle.
             res.set_chunked_content_provider(
-                answer.contentType, [this](std::size_t, httplib::DataSink& sink) {
+                "application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
                     std::unique_lock lock(mutex);
                     if (stopping || !sink.write(" ", 1)) return false;
                     stopped.wait_for(lock, std::chrono::seconds(1), [&] { return stopping; });
@@ -134,6 +136,9 @@ FakeHttpServer::FakeHttpServer(Handler handler) : impl_(std::make_unique<Impl>()
     auto serve = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
         impl->serve(req, res);
     };
+    // One request per connection: a client that keeps its connections open (Qt's network
+    // manager does) would otherwise hold the server's stop until the keep-alive time runs out.
+    impl_->server.set_keep_alive_max_count(1);
     impl_->server.Get(".*", serve);
     impl_->server.Post(".*", serve);
     impl_->server.Put(".*", serve);

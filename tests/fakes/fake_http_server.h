@@ -45,8 +45,10 @@ struct FakeResponse {
     std::string body;
     std::string contentType = "application/json";
     // Waited before any byte of the answer is sent; cut short when the server is destroyed.
-    std::chrono::milliseconds delay{0};    // The status, then one blank a second and never the end of the body, until the server is
-    // destroyed: the client sees data arriving but never a whole answer.
+    std::chrono::milliseconds delay{0};
+    // The status, then one blank a second and never the end of the body, until the server is
+    // destroyed: the client sees data arriving but never a whole answer. The blanks go out
+    // uncompressed whatever the client accepts, so each reaches it as it is written.
     bool trickle = false;
 };
 

@@ -1,6 +1,6 @@
 // The platform plug-ins as the application code reaches them: through their channels.
 
-#include "channel_registry.h"
+#include "platform/channel_registry.h"
 #include "generated_plugin_registrant.h"
 #include "preferences_plugin.h"
 

@@ -4,8 +4,8 @@
 // depends on what another left behind. Every file must fail on any warning: its init() calls
 // failOnWarning(/.?/); a file without that call is refused before anything runs.
 
-#include "navigation_service.h"
-#include "providers.h"
+#include "navigation/navigation_service.h"
+#include "state/providers.h"
 
 #include <QDir>
 #include <QFile>

@@ -118,4 +118,21 @@ TestCase {
         shell.studioBusy = false
         compare(badgeOf("studio").visible, false)
     }
+
+    function test_bottom_bar_centres_its_destinations_and_shares_the_rail_colour() {
+        const shell = makeShell(599)
+        const bar = findChild(shell, "bottomBar")
+        compare(bar.height, 80)
+        for (const name of ["create", "studio", "library"]) {
+            const destination = findChild(shell, "bar_" + name)
+            const group = findChild(destination, "indicator").parent
+            const box = group.mapToItem(bar, 0, 0, group.width, group.height)
+            const above = box.y
+            const below = bar.height - box.y - box.height
+            verify(above > 8, name + " sits " + above + " px below the bar's top")
+            verify(Math.abs(above - below) <= 1, name + ": " + above + " above, " + below + " below")
+        }
+        const wide = makeShell(600)
+        compare(findChild(wide, "navRail").color, bar.color)
+    }
 }

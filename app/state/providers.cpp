@@ -1,7 +1,7 @@
-#include "providers.h"
+#include "state/providers.h"
 
-#include "mobile_nav.h"
 #include "run/offset_providor.h"
+#include "state/mobile_nav.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 

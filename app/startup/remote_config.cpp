@@ -1,12 +1,10 @@
-#include "remote_config.h"
+#include "startup/remote_config.h"
 
-#include "analytics.h"
-#include "console.h"
+#include "startup/analytics.h"
+#include "platform/console.h"
+#include "platform/http_client.h"
 #include "json.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace kestrow {
@@ -20,15 +18,6 @@ json::Object member(const json::Object& object, const char* key) {
         throw FormatError(std::string("\"") + key +
                           "\" of the remote configuration is not an object");
     return value->asObject();
-}
-
-QUrl documentAddress(const BuildSettings& settings) {
-    QString base = settings.staticHost.contains(QLatin1String("://"))
-                       ? settings.staticHost
-                       : QStringLiteral("https://") + settings.staticHost;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + QStringLiteral("/kestrow/remote_config_kestrow.json"));
 }
 
 } // namespace
@@ -50,23 +39,17 @@ void checkRemoteConfig(std::function<void(const RemoteConfigOutcome&)> done,
         done({});
         return;
     }
-    QNetworkRequest request(documentAddress(settings));
-    request.setTransferTimeout(kStartRequestTimeoutMs);
-    auto* network = new QNetworkAccessManager();
-    QNetworkReply* reply = network->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, [reply, network, done] {
-        reply->deleteLater();
-        network->deleteLater();
+    HttpRequest request;
+    request.url = QUrl(
+        serviceAddress(settings.staticHost, QStringLiteral("/kestrow/remote_config_kestrow.json")));
+    request.deadlineMs = kStartRequestTimeoutMs;
+    sendHttp(std::move(request), [done](const HttpResponse& response) {
         RemoteConfigOutcome outcome;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         try {
-            // A reply cut off by the time limit may already carry its status; its body is not
-            // the document.
-            if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError)
-                throw Error(reply->errorString().toStdString());
-            if (status.toInt() != 200)
-                throw Error("http.get error: statusCode= " + std::to_string(status.toInt()));
-            outcome.disabled = remoteConfigDisables(reply->readAll());
+            if (!response.answered()) throw Error(response.error.toStdString());
+            if (response.status != 200)
+                throw Error("http.get error: statusCode= " + std::to_string(response.status));
+            outcome.disabled = remoteConfigDisables(response.body);
         } catch (const std::exception& error) {
             outcome.failure = QString::fromStdString(error.what());
             consoleLine(outcome.failure);

@@ -1,6 +1,6 @@
-#include "mobile_nav.h"
+#include "state/mobile_nav.h"
 
-#include "navigation_service.h"
+#include "navigation/navigation_service.h"
 
 namespace kestrow {
 

@@ -5,7 +5,7 @@
 // until then (and in a disabled build) nothing can be shown. Tests install a recording
 // replacement with setInstance.
 
-#include "providers.h"
+#include "state/providers.h"
 
 #include <QObject>
 #include <QPointer>

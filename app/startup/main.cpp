@@ -1,12 +1,12 @@
-#include "main.h"
+#include "startup/main.h"
 
-#include "analytics.h"
-#include "console.h"
-#include "crash_reports.h"
+#include "startup/analytics.h"
+#include "platform/console.h"
+#include "reports/crash_reports.h"
 #include "mobile_storage.h"
-#include "navigation_service.h"
-#include "providers.h"
-#include "remote_config.h"
+#include "navigation/navigation_service.h"
+#include "state/providers.h"
+#include "startup/remote_config.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "all_symbols.h"
+#include "tables/all_symbols.h"
 
-#include "embedded_resources.h"
+#include "tables/embedded_resources.h"
 #include "errors.h"
 #include "json.h"
 

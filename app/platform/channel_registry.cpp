@@ -1,4 +1,4 @@
-#include "channel_registry.h"
+#include "platform/channel_registry.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

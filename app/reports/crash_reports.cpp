@@ -1,8 +1,8 @@
-#include "crash_reports.h"
+#include "reports/crash_reports.h"
 
-#include "navigation_service.h"
-#include "preferences.h"
-#include "uncaught_errors.h"
+#include "navigation/navigation_service.h"
+#include "platform/preferences.h"
+#include "reports/uncaught_errors.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>

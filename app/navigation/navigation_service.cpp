@@ -1,6 +1,6 @@
-#include "navigation_service.h"
+#include "navigation/navigation_service.h"
 
-#include "crash_reports.h"
+#include "reports/crash_reports.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "preferences.h"
+#include "platform/preferences.h"
 
-#include "channel_registry.h"
+#include "platform/channel_registry.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "app_theme.h"
+#include "startup/app_theme.h"
 
 namespace kestrow {
 

@@ -1,4 +1,4 @@
-#include "sample_categories.h"
+#include "tables/sample_categories.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "uncaught_errors.h"
+#include "reports/uncaught_errors.h"
 
 #include "errors.h"
 

@@ -1,8 +1,8 @@
-#include "output.h"
+#include "tables/output.h"
 
-#include "embedded_resources.h"
+#include "tables/embedded_resources.h"
 #include "errors.h"
-#include "sample_categories.h"
+#include "tables/sample_categories.h"
 
 #include <fstream>
 

@@ -1,7 +1,7 @@
-#include "url_launcher.h"
+#include "platform/url_launcher.h"
 
-#include "channel_registry.h"
-#include "console.h"
+#include "platform/channel_registry.h"
+#include "platform/console.h"
 
 #include <QJsonObject>
 

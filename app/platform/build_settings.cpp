@@ -1,4 +1,4 @@
-#include "build_settings.h"
+#include "platform/build_settings.h"
 
 namespace kestrow {
 

@@ -1,12 +1,10 @@
-#include "analytics.h"
+#include "startup/analytics.h"
 
-#include "console.h"
-#include "preferences.h"
+#include "platform/console.h"
+#include "platform/http_client.h"
+#include "platform/preferences.h"
 
 #include <QDir>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 #include <QUuid>
 
@@ -19,9 +17,8 @@ namespace {
 
 using Pair = std::pair<QByteArray, QByteArray>;
 
-QUrl addressOf(const QString& hostOrAddress, const QString& defaultScheme) {
-    if (hostOrAddress.contains(QLatin1String("://"))) return QUrl(hostOrAddress);
-    return QUrl(defaultScheme + QStringLiteral("://") + hostOrAddress);
+QUrl addressOf(const QString& hostOrAddress) {
+    return QUrl(serviceAddress(hostOrAddress, {}));
 }
 
 QString hostAndPort(const QUrl& url) {
@@ -30,10 +27,10 @@ QString hostAndPort(const QUrl& url) {
 }
 
 std::vector<Pair> headers(const BuildSettings& settings) {
-    QUrl referer = addressOf(settings.website, QStringLiteral("https"));
+    QUrl referer = addressOf(settings.website);
     referer.setScheme(QStringLiteral("https"));
     return {
-        {"authority", addressOf(settings.website, QStringLiteral("https")).host().toUtf8()},
+        {"authority", addressOf(settings.website).host().toUtf8()},
         {"sec-ch-ua", R"(" Not;A Brand";v="99", "Google Chrome";v="97", "Chromium";v="97")"},
         {"sec-ch-ua-mobile", "?0"},
         {"user-agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
@@ -52,7 +49,7 @@ std::vector<Pair> headers(const BuildSettings& settings) {
 QString hitAddress(const BuildSettings& settings, const QString& clientId,
                    const QString& eventName) {
     const QString page = QStringLiteral("http://") +
-                         hostAndPort(addressOf(settings.staticHost, QStringLiteral("https"))) +
+                         hostAndPort(addressOf(settings.staticHost)) +
                          QStringLiteral("/msix/ga_test.html");
     const std::vector<std::pair<QString, QString>> query = {
         {"v", "2"},
@@ -73,30 +70,26 @@ QString hitAddress(const BuildSettings& settings, const QString& clientId,
     QStringList pairs;
     for (const auto& [key, value] : query)
         pairs.append(key + QLatin1Char('=') + encodeQueryComponent(value));
-    QString base = addressOf(settings.analyticsUrl, QStringLiteral("https")).toString();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QStringLiteral("/g/collect?") + pairs.join(QLatin1Char('&'));
+    return serviceAddress(settings.analyticsUrl, QStringLiteral("/g/collect?")) +
+           pairs.join(QLatin1Char('&'));
 }
 
 void sendHit(const BuildSettings& settings, const QString& clientId, const QString& eventName,
              std::function<void()> done) {
     const QString address = hitAddress(settings, clientId, eventName);
     consoleLine(QStringLiteral("url: ") + address);
-    QNetworkRequest request(QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode));
-    request.setTransferTimeout(kStartRequestTimeoutMs);
+    HttpRequest request;
+    request.url = QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode);
     for (const auto& [name, value] : headers(settings))
-        request.setRawHeader(name, value);
-    auto* network = new QNetworkAccessManager();
-    QNetworkReply* reply = network->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, [reply, network, done] {
-        if (reply->error() == QNetworkReply::NoError ||
-            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-            consoleLine(QString::fromUtf8(reply->readAll()));
-            consoleLine(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toString());
+        request.headers.append({name, value});
+    request.deadlineMs = kStartRequestTimeoutMs;
+    sendHttp(std::move(request), [done](const HttpResponse& response) {
+        if (response.answered()) {
+            consoleLine(QString::fromUtf8(response.body));
+            consoleLine(QString::number(response.status));
+        } else if (response.failure == HttpResponse::Failure::timedOut) {
+            consoleLine(response.error);
         }
-        reply->deleteLater();
-        network->deleteLater();
         if (done) done();
     });
 }

@@ -3,7 +3,7 @@
 // The page-view and run events sent to the web-analytics collection service as a browser would
 // send them. Nothing here reports a failure: the caller goes on either way.
 
-#include "build_settings.h"
+#include "platform/build_settings.h"
 
 #include <QString>
 

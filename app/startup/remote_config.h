@@ -2,7 +2,7 @@
 
 // The remote switch that can disable this build: a JSON document on the static-file host.
 
-#include "build_settings.h"
+#include "platform/build_settings.h"
 
 #include <QByteArray>
 #include <QString>
