@@ -2,6 +2,7 @@
 
 #include "navigation/navigation_service.h"
 #include "platform/preferences.h"
+#include "store/tree_provider.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -109,7 +110,10 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view,
                                    [&view, request, frames, connection] {
-        if (++*frames < kSettleFrames) {
+        // A requested strategy is opened after the first frames: wait for it.
+        const TreeProvider* tree = NavigationService::instance().providers().existing<TreeProvider>();
+        const bool opened = request.strategy.isEmpty() || (tree && tree->path() == request.strategy);
+        if (!opened || ++*frames < kSettleFrames) {
             view.update();
             return;
         }

@@ -11,11 +11,14 @@ Item {
     objectName: "mobileShell"
 
     // Marks the Studio destination while a back-test loads.
-    property bool studioBusy: false
+    readonly property bool studioBusy: Counter.loading
     readonly property bool wide: width >= 600
     // The rail and the bottom bar share one container colour: the surface with a touch of the
     // primary colour.
     readonly property color navColor: Qt.tint(Material.backgroundColor, Qt.rgba(0.31, 0.27, 0.9, 0.06))
+
+    // First, so that the auto-run is attached before the pages are made.
+    MobileShellSession {}
 
     readonly property var destinations: [
         { label: "Create", icon: "create" },

@@ -657,6 +657,25 @@ TEST_F(MarketData, CachePathThatIsNoFileIsAClearError) {
     EXPECT_TRUE(market.requests().empty());
 }
 
+// A file that cannot be read says why, and is left alone: writing over it would fail the same way.
+TEST_F(MarketData, UnreadableCacheFileSaysWhy) {
+    std::filesystem::create_directories(options.cacheFolder);
+    std::ofstream(fileOf("SPY")) << "[]";
+    std::filesystem::permissions(fileOf("SPY"), std::filesystem::perms::none);
+    market.addPage("SPY", json::Array{});
+    // Root reads any file unless this thread checks files as nobody.
+    if (::geteuid() == 0) ::setfsuid(65534);
+    try {
+        fetch("SPY");
+        ADD_FAILURE() << "no error";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), "could not read the bar cache file " + fileOf("SPY").string() +
+                                   " for SPY: Permission denied");
+    }
+    if (::geteuid() == 0) ::setfsuid(0);
+    EXPECT_TRUE(market.requests().empty());
+}
+
 TEST_F(MarketData, SymbolTooLongForAFileNameIsRefusedBeforeAnyRequest) {
     const std::string symbol(300, 'A');
     market.addPage(symbol, json::Array{});

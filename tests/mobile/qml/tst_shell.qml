@@ -108,14 +108,14 @@ TestCase {
         const shell = makeShell(data.width)
         const badgeOf = name => findChild(findChild(shell, data.prefix + name), "badge")
         compare(badgeOf("studio").visible, false)
-        shell.studioBusy = true
+        Counter.set_isLoading(true)
         compare(badgeOf("studio").visible, true)
         compare(badgeOf("create").visible, false)
         compare(badgeOf("library").visible, false)
         // Selected or not, the mark stays until loading ends.
         mouseClick(findChild(shell, data.prefix + "studio"))
         compare(badgeOf("studio").visible, true)
-        shell.studioBusy = false
+        Counter.set_isLoading(false)
         compare(badgeOf("studio").visible, false)
     }
 
