@@ -2,8 +2,10 @@
 
 #include "navigation/navigation_service.h"
 #include "platform/preferences.h"
+#include "store/tree_provider.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
@@ -85,6 +87,9 @@ std::optional<ScreenshotRequest> screenshotRequestFromEnvironment() {
 }
 
 void prepareScreenshot(QQuickView& view, const ScreenshotRequest& request) {
+    // The pointer in a corner of the screen, outside the window: no control is hovered.
+    if (QScreen* screen = view.screen())
+        QCursor::setPos(screen, screen->geometry().bottomRight());
     if (request.size) {
         view.resize(*request.size);
         if (QScreen* screen = view.screen()) {
@@ -105,7 +110,10 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view,
                                    [&view, request, frames, connection] {
-        if (++*frames < kSettleFrames) {
+        // A requested strategy is opened after the first frames: wait for it.
+        const TreeProvider* tree = NavigationService::instance().providers().existing<TreeProvider>();
+        const bool opened = request.strategy.isEmpty() || (tree && tree->path() == request.strategy);
+        if (!opened || ++*frames < kSettleFrames) {
             view.update();
             return;
         }

@@ -12,7 +12,8 @@ QString env(const char* name) {
 
 BuildSettings BuildSettings::fromEnvironment() {
     return {env("KESTROW_ANALYTICS_URL"), env("KESTROW_ANALYTICS_ID"), env("KESTROW_STATIC_HOST"),
-            env("KESTROW_WEBSITE"), env("KESTROW_DEVELOPER_WORD")};
+            env("KESTROW_WEBSITE"), env("KESTROW_DEVELOPER_WORD"),
+            env("KESTROW_ALPACA_GUEST_KEY_ID"), env("KESTROW_ALPACA_GUEST_SECRET")};
 }
 
 QString websiteAddress(const BuildSettings& settings) {

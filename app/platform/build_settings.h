@@ -16,6 +16,10 @@ struct BuildSettings {
     QString staticHost;    // KESTROW_STATIC_HOST: the static-file host (a host or an address)
     QString website;       // KESTROW_WEBSITE: the product web site (a host or an address)
     QString developerWord; // KESTROW_DEVELOPER_WORD: analytics stay off under such a folder
+    // KESTROW_ALPACA_GUEST_KEY_ID and KESTROW_ALPACA_GUEST_SECRET: the shared market-data key
+    // pair for users without their own; a build without it asks for the user's own keys.
+    QString alpacaGuestKeyId;
+    QString alpacaGuestSecret;
 
     static BuildSettings fromEnvironment();
 };

@@ -1,5 +1,7 @@
 #include "state/providers.h"
 
+#include "run/counter.h"
+#include "run/mobile_auto_run.h"
 #include "run/offset_providor.h"
 #include "state/mobile_nav.h"
 #include "store/tree_provider.h"
@@ -24,6 +26,8 @@ void registerStateObjects(Providers& providers) {
     providers.add<TreeProvider>([] { return std::make_unique<TreeProvider>(nullptr); });
     providers.add<Undo>([] { return std::make_unique<Undo>(nullptr); });
     providers.add<OffsetProvidor>([] { return std::make_unique<OffsetProvidor>(nullptr); });
+    providers.add<Counter>([] { return std::make_unique<Counter>(nullptr); });
+    providers.add<MobileAutoRun>([] { return std::make_unique<MobileAutoRun>(nullptr); });
 }
 
 QObject* stateObjectForQml(QJSEngine* engine, const std::function<QObject*()>& read) {

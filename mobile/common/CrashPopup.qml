@@ -17,6 +17,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 480)
     modal: true
+    font.capitalization: Font.MixedCase
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     header: RowLayout {

@@ -17,6 +17,7 @@ Popup {
     width: Math.min(parent.width - 24, 560)
     padding: 0
     modal: false
+    font.capitalization: Font.MixedCase
     focus: false
     closePolicy: Popup.NoAutoClose
     visible: NavigationService.snackBarShown

@@ -11,8 +11,14 @@ Item {
     objectName: "mobileShell"
 
     // Marks the Studio destination while a back-test loads.
-    property bool studioBusy: false
+    readonly property bool studioBusy: Counter.loading
     readonly property bool wide: width >= 600
+    // The rail and the bottom bar share one container colour: the surface with a touch of the
+    // primary colour.
+    readonly property color navColor: Qt.tint(Material.backgroundColor, Qt.rgba(0.31, 0.27, 0.9, 0.06))
+
+    // First, so that the auto-run is attached before the pages are made.
+    MobileShellSession {}
 
     readonly property var destinations: [
         { label: "Create", icon: "create" },
@@ -26,7 +32,7 @@ Item {
         visible: shell.wide
         width: 80
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        color: shell.Material.backgroundColor
+        color: shell.navColor
 
         Column {
             anchors { top: parent.top; topMargin: 12; horizontalCenter: parent.horizontalCenter }
@@ -75,7 +81,7 @@ Item {
         visible: !shell.wide
         height: visible ? 80 : 0
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        color: Qt.tint(shell.Material.backgroundColor, Qt.rgba(0.31, 0.27, 0.9, 0.06))
+        color: shell.navColor
 
         Row {
             anchors.fill: parent

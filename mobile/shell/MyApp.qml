@@ -6,9 +6,13 @@ import Kestrow
 // The root screen: the root navigator with the shell as its home, and the hosts of what code
 // without a screen shows through NavigationService (snack bars, the error dialog, the error
 // popup, the reports page).
-Item {
+Control {
     id: root
     objectName: "myApp"
+
+    // Labels read as written: Material would put every button, tab and tool bar in capitals.
+    // Controls below take this from their parent; popups, which do not, set it themselves.
+    font.capitalization: Font.MixedCase
 
     Material.theme: AppTheme.app.dark ? Material.Dark : Material.Light
     Material.primary: AppTheme.app.primary
@@ -37,6 +41,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 400)
         modal: true
+        font.capitalization: Font.MixedCase
         title: "Error"
         property alias text: alertText.text
         Label {
@@ -73,6 +78,8 @@ Item {
             navigator.push(reportsPage)
         }
     }
+
+    FocusRing {}
 
     Component.onCompleted: NavigationService.attachRoot(root)
 }

@@ -16,48 +16,60 @@ AbstractButton {
     hoverEnabled: true
     Accessible.name: label
 
+    // The indicator and the label as one group in the middle of the destination, so that the
+    // 80-pixel bottom bar and the rail place them alike.
     contentItem: Item {
-        Rectangle {
-            id: indicator
-            width: 56
-            height: 32
-            radius: 16
-            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 4 }
-            color: destination.selected ? Qt.rgba(0.31, 0.27, 0.9, 0.18)
-                 : destination.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+        implicitWidth: group.implicitWidth
+        implicitHeight: group.implicitHeight
 
-            Image {
-                anchors.centerIn: parent
-                width: 24
-                height: 24
-                sourceSize: Qt.size(48, 48)
-                source: "icons/" + destination.iconName
-                        + (destination.selected ? "_filled.svg" : "_outlined.svg")
-            }
+        Column {
+            id: group
+            anchors.centerIn: parent
+            spacing: 4
 
             Rectangle {
-                objectName: "badge"
-                visible: destination.badge
-                anchors { right: parent.right; rightMargin: 10; top: parent.top; topMargin: -2 }
-                width: Math.max(16, badgeLabel.implicitWidth + 6)
-                height: 16
-                radius: 8
-                color: "#B3261E"
-                Label {
-                    id: badgeLabel
+                id: indicator
+                objectName: "indicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 56
+                height: 32
+                radius: 16
+                color: destination.selected ? Qt.rgba(0.31, 0.27, 0.9, 0.18)
+                     : destination.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+
+                Image {
                     anchors.centerIn: parent
-                    text: "…"
-                    color: "white"
-                    font.pixelSize: 10
+                    width: 24
+                    height: 24
+                    sourceSize: Qt.size(48, 48)
+                    source: "icons/" + destination.iconName
+                            + (destination.selected ? "_filled.svg" : "_outlined.svg")
+                }
+
+                Rectangle {
+                    objectName: "badge"
+                    visible: destination.badge
+                    anchors { right: parent.right; rightMargin: 10; top: parent.top; topMargin: -2 }
+                    width: Math.max(16, badgeLabel.implicitWidth + 6)
+                    height: 16
+                    radius: 8
+                    color: "#B3261E"
+                    Label {
+                        id: badgeLabel
+                        anchors.centerIn: parent
+                        text: "…"
+                        color: "white"
+                        font.pixelSize: 10
+                    }
                 }
             }
-        }
 
-        Label {
-            anchors { horizontalCenter: parent.horizontalCenter; top: indicator.bottom; topMargin: 4 }
-            text: destination.label
-            font.pixelSize: 12
-            font.weight: destination.selected ? Font.DemiBold : Font.Medium
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: destination.label
+                font.pixelSize: 12
+                font.weight: destination.selected ? Font.DemiBold : Font.Medium
+            }
         }
     }
 }

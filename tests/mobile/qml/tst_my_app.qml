@@ -84,4 +84,57 @@ TestCase {
         compare(NavigationService.snackBarShown, false)
         tryCompare(bar, "visible", false)
     }
+
+    // Every button of the scene and its popups, however deep.
+    function buttonsUnder(item, found) {
+        // instanceof does not see the style's button types as buttons.
+        if (typeof item.clicked === "function" && item.font !== undefined && item.text !== undefined)
+            found.push(item)
+        for (let i = 0; i < item.children.length; ++i)
+            buttonsUnder(item.children[i], found)
+        // A list's rows sit in its content item, which is not among its children.
+        if (item instanceof Flickable)
+            buttonsUnder(item.contentItem, found)
+        return found
+    }
+
+    function test_labels_read_as_written() {
+        const app = makeApp()
+        NavigationService.crashPopupRequested("TypeError: boom", "text")
+        const popup = findChild(app, "crashPopup")
+        tryCompare(popup, "opened", true)
+        const buttons = buttonsUnder(popup.contentItem.parent, buttonsUnder(app, []))
+        const texts = buttons.map(b => b.text)
+        verify(texts.indexOf("Copy report") >= 0 && texts.indexOf("All reports") >= 0, texts)
+        for (const button of buttons)
+            compare(button.font.capitalization, Font.MixedCase, button.text)
+    }
+
+    function test_keyboard_focus_is_ringed_and_a_click_hides_the_ring() {
+        const app = makeApp()
+        const ring = findChild(app.Overlay.overlay, "focusRing")
+        verify(ring)
+        compare(ring.visible, false)
+
+        keyClick(Qt.Key_Tab)
+        const focused = app.Window.activeFocusItem
+        verify(focused && focused.visualFocus, "Tab reaches a control")
+        tryCompare(ring, "visible", true)
+        const box = focused.mapToItem(ring.parent, 0, 0, focused.width, focused.height)
+        // Around the control, inside the window even where the control touches its edge.
+        verify(ring.x <= box.x && ring.y < box.y, "the ring starts outside the control")
+        verify(ring.x + ring.width > box.x + box.width && ring.y + ring.height > box.y + box.height,
+               "the ring ends outside the control")
+        verify(ring.x >= 0 && ring.y >= 0)
+
+        // The next control gets the ring.
+        keyClick(Qt.Key_Tab)
+        const next = app.Window.activeFocusItem
+        verify(next !== focused)
+        const nextBox = next.mapToItem(ring.parent, 0, 0, next.width, next.height)
+        tryVerify(() => ring.y < nextBox.y && ring.y + ring.height > nextBox.y + nextBox.height)
+
+        mouseClick(findChild(app, "rail_library"))
+        tryCompare(ring, "visible", false)
+    }
 }

@@ -108,14 +108,31 @@ TestCase {
         const shell = makeShell(data.width)
         const badgeOf = name => findChild(findChild(shell, data.prefix + name), "badge")
         compare(badgeOf("studio").visible, false)
-        shell.studioBusy = true
+        Counter.set_isLoading(true)
         compare(badgeOf("studio").visible, true)
         compare(badgeOf("create").visible, false)
         compare(badgeOf("library").visible, false)
         // Selected or not, the mark stays until loading ends.
         mouseClick(findChild(shell, data.prefix + "studio"))
         compare(badgeOf("studio").visible, true)
-        shell.studioBusy = false
+        Counter.set_isLoading(false)
         compare(badgeOf("studio").visible, false)
+    }
+
+    function test_bottom_bar_centres_its_destinations_and_shares_the_rail_colour() {
+        const shell = makeShell(599)
+        const bar = findChild(shell, "bottomBar")
+        compare(bar.height, 80)
+        for (const name of ["create", "studio", "library"]) {
+            const destination = findChild(shell, "bar_" + name)
+            const group = findChild(destination, "indicator").parent
+            const box = group.mapToItem(bar, 0, 0, group.width, group.height)
+            const above = box.y
+            const below = bar.height - box.y - box.height
+            verify(above > 8, name + " sits " + above + " px below the bar's top")
+            verify(Math.abs(above - below) <= 1, name + ": " + above + " above, " + below + " below")
+        }
+        const wide = makeShell(600)
+        compare(findChild(wide, "navRail").color, bar.color)
     }
 }

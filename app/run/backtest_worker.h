@@ -1,0 +1,48 @@
+#pragma once
+
+// A back-test run off the event loop: handleBacktestRequest in a fresh one-shot thread that gets
+// the request as JSON text and hands the result, or the error it raised, back to the event loop.
+// The studio's run and the Create page's run both go through it.
+
+#include "json.h"
+#include "market_data.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace kestrow {
+
+// What came back from one run: the result map, or the exception the run raised.
+struct BacktestOutcome {
+    json::Object result;
+    std::exception_ptr error;
+
+    // The result; raises the run's error again, with its own type and message, when it failed.
+    json::Object take() const {
+        if (error) std::rethrow_exception(error);
+        return result;
+    }
+};
+
+using BacktestDone = std::function<void(const BacktestOutcome&)>;
+
+// Starts the run and returns at once. `done` runs on the event loop once the run ends, unless
+// `context` has been destroyed by then. The request is encoded here, so edits made to it (or
+// to the tree it came from) after this call never reach the run.
+void runBacktestInWorker(const json::Object& request, QObject* context, BacktestDone done,
+                         MarketDataOptions options = {});
+
+// The text of a run's failure, secrets masked: a BacktestException's message alone, any other
+// error's kind before its message ("HttpError: could not load ...").
+QString runErrorText(std::exception_ptr error);
+bool isBacktestException(std::exception_ptr error);
+
+// How a caller starts a run; tests put a scripted one in its place.
+using BacktestRunner =
+    std::function<void(const json::Object& request, QObject* context, BacktestDone done)>;
+BacktestRunner workerRunner();
+
+} // namespace kestrow

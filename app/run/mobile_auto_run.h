@@ -1,0 +1,87 @@
+#pragma once
+
+// Keeps the back-test results in step with the open strategy and the run settings: after a
+// change it waits 500 ms (none while the tree provider's run-now flag is set), checks the
+// strategy for problems and asks Counter to run when it has none. A run asked for while one is
+// loading is queued once.
+
+#include "platform/scheduler.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace kestrow {
+
+class Counter;
+class TreeProvider;
+
+namespace json {
+class Value;
+}
+
+class MobileAutoRun : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool pending READ pending NOTIFY changed)
+    Q_PROPERTY(QStringList problems READ problems NOTIFY changed)
+public:
+    static constexpr int kWaitMs = 500;
+    // The first retry of a run that failed with no results shown comes 700 ms after it ended
+    // (the wait and Counter's delay); each further failure of the same signature doubles that,
+    // up to a minute.
+    static constexpr int kFirstRetryMs = 700;
+    static constexpr int kLongestRetryMs = 60'000;
+
+    explicit MobileAutoRun(QObject* parent);
+    static MobileAutoRun* create(QQmlEngine* qml, QJSEngine* js);
+
+    void attach(TreeProvider* treeProvider, Counter* counter);
+    void detach();
+    // Runs at once, even when the results are up to date.
+    Q_INVOKABLE void runNow();
+
+    // While the wait runs, or while a run is queued.
+    bool pending() const { return wait_.isActive() || queued_; }
+    const QStringList& problems() const { return problems_; }
+
+    QString _signature() const;
+    bool _upToDate() const;
+
+signals:
+    void changed();
+
+private:
+    void _onTreeChanged();
+    void _onCounterChanged();
+    void _run(bool force = false);
+    bool treeIsEmpty() const;
+    int waitMs(const QString& signature) const;
+
+    QPointer<TreeProvider> treeProvider_;
+    QPointer<Counter> counter_;
+    QMetaObject::Connection treeConnection_;
+    QMetaObject::Connection counterConnection_;
+    Timer wait_{[this] { _run(); }};
+    std::optional<QString> lastSignature_;
+    bool queued_ = false;
+    bool lastLoading_ = false;
+    QStringList problems_;
+    // Runs that ended without results, one after the other, for this signature.
+    std::optional<QString> failedSignature_;
+    int failures_ = 0;
+};
+
+// The tree without what only presents it: every map at every level copied without "name",
+// "description" and "editing"; everything else, "collapsed?" included, stays.
+json::Value withoutPresentation(const json::Value& node);
+
+} // namespace kestrow

@@ -1,0 +1,15 @@
+#pragma once
+
+// The 20-colour asset palette (32-bit ARGB), in the order tickers take them.
+
+#include <array>
+#include <cstdint>
+
+namespace kestrow {
+
+inline constexpr std::array<std::uint32_t, 20> colors = {
+    0xFF6366F1, 0xFF10B981, 0xFFF59E0B, 0xFF3B82F6, 0xFFEC4899, 0xFF8B5CF6, 0xFF14B8A6,
+    0xFFF97316, 0xFF06B6D4, 0xFF84CC16, 0xFFEF4444, 0xFF64748B, 0xFFA855F7, 0xFF0EA5E9,
+    0xFF22C55E, 0xFFEAB308, 0xFFD946EF, 0xFFF43F5E, 0xFF78716C, 0xFF0D9488};
+
+} // namespace kestrow

@@ -1,0 +1,236 @@
+// The path an edit takes once the auto-run's 500 ms wait is over: the live tree changed in
+// place, the problem check, the request built, the run in its background worker with every bar
+// in a warm cache file, the result taken in on the event loop and the series set. The auto-run's
+// wait and Counter's 200 ms delay pass on a fake clock and are not in the figures.
+
+#include "tables/all_symbols.h"
+#include "backtest.h"
+#include "platform/channel_registry.h"
+#include "market_data.h"
+#include "navigation/navigation_service.h"
+#include "platform/scheduler.h"
+#include "run/alpaca_credentials.h"
+#include "run/counter.h"
+#include "run/mobile_auto_run.h"
+#include "store/tree_provider.h"
+#include "synthetic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <map>
+#include <memory>
+
+using namespace kestrow;
+
+namespace {
+
+// A scheduler whose time moves only when the benchmark says so.
+class ManualScheduler final : public Scheduler {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime().addMSecs(elapsed_); }
+    Handle schedule(int ms, std::function<void()> fn) override {
+        due_.emplace(std::make_pair(elapsed_ + ms, ++last_), std::move(fn));
+        return last_;
+    }
+    void cancel(Handle handle) override {
+        std::erase_if(due_, [handle](const auto& entry) { return entry.first.second == handle; });
+    }
+    void advance(qint64 ms) {
+        const qint64 end = elapsed_ + ms;
+        while (!due_.empty() && due_.begin()->first.first <= end) {
+            auto first = due_.begin();
+            elapsed_ = first->first.first;
+            auto fn = std::move(first->second);
+            due_.erase(first);
+            fn();
+        }
+        elapsed_ = end;
+    }
+
+private:
+    qint64 elapsed_ = 0;
+    Handle last_ = 0;
+    std::map<std::pair<qint64, Handle>, std::function<void()>> due_;
+};
+
+json::Object barObject(const Bar& bar) {
+    json::Object o;
+    o.set("c", bar.close);
+    o.set("h", std::max(bar.open, bar.close) * 1.01);
+    o.set("l", std::min(bar.open, bar.close) * 0.99);
+    o.set("n", 100000);
+    o.set("o", bar.open);
+    o.set("t", bar.date + "T05:00:00Z");
+    o.set("v", 25000000);
+    o.set("vw", (bar.open + bar.close) / 2);
+    return o;
+}
+
+void writeCache(const std::string& symbol, const std::vector<Bar>& bars, const std::string& from,
+                const std::string& to) {
+    json::Array page;
+    for (const Bar& bar : bars)
+        page.push_back(barObject(bar));
+    std::ofstream(cachePath(symbol, from, to)) << json::encode(page);
+}
+
+// ../shared/data beside the source folder, or KESTROW_SHARED_DATA (for a build in a worktree).
+QString sharedData() {
+    const QString set = qEnvironmentVariable("KESTROW_SHARED_DATA");
+    return set.isEmpty() ? QStringLiteral(KESTROW_SHARED_DATA_DIR) : set;
+}
+
+std::vector<Bar> realBars(const std::string& symbol) {
+    std::vector<Bar> bars;
+    std::ifstream in((sharedData() + "/prices/").toStdString() + symbol + ".csv");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const QStringList cells = QString::fromStdString(line).split(',');
+        if (cells.size() < 5) continue;
+        bars.push_back({cells[0].toStdString(), cells[1].toDouble(), cells[4].toDouble()});
+    }
+    return bars;
+}
+
+// One application with its state objects in a support folder of its own.
+struct Flow {
+    QTemporaryDir folder;
+    ManualScheduler clock;
+    TreeProvider* tree = nullptr;
+    Counter* counter = nullptr;
+    MobileAutoRun* autoRun = nullptr;
+    bool ready = false;
+    std::string skip;
+
+    Flow(json::Object strategy, const std::function<void()>& writeBars, const QDate& from,
+         const QDate& to) {
+        QDir::setCurrent(folder.path());
+        QDir().mkpath("alpaca_data");
+        QDir().mkpath("lib");
+        Scheduler::setInstance(&clock);
+        ChannelRegistry::instance().setHandler(
+            kSecureStorageChannel, [](const QString&, const QJsonValue& args, ChannelReplyFn reply) {
+                reply(ChannelReply::success(args["key"].toString() == kAlpacaKeyEntry
+                                                ? QStringLiteral("BENCHKEYID")
+                                                : QStringLiteral("BENCHSECRET")));
+            });
+        writeBars();
+        Providers& providers = NavigationService::instance().providers();
+        registerStateObjects(providers);
+        autoRun = &providers.read<MobileAutoRun>();
+        tree = &providers.read<TreeProvider>();
+        counter = &providers.read<Counter>();
+        autoRun->attach(tree, counter);
+        counter->setStart(QDateTime(from, QTime(0, 0)));
+        counter->setEnd(QDateTime(to, QTime(0, 0)));
+        clock.advance(0);
+        QCoreApplication::processEvents();
+        tree->setTree(std::move(strategy));
+        ready = waitForRun(); // the first run also reads every cache file once into the page cache
+        if (!ready) skip = "the first run failed: " + counter->lastErrorText().toStdString();
+    }
+
+    bool waitForRun() {
+        clock.advance(500);
+        clock.advance(200);
+        while (counter->loading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return counter->lastErrorText().isEmpty() && !counter->totalValueSeries().isEmpty();
+    }
+};
+
+void edit(Flow& flow, json::Object node, const char* key, int i) {
+    node.set(key, std::to_string(20 + i % 2));
+    flow.tree->set_needs_backtest(true, false);
+}
+
+void runEdits(benchmark::State& state, Flow& flow, json::Object editedNode, const char* key) {
+    if (!flow.ready) {
+        state.SkipWithError(flow.skip.c_str());
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        edit(flow, editedNode, key, ++i);
+        if (!flow.waitForRun()) {
+            state.SkipWithError("a run failed");
+            return;
+        }
+    }
+    state.counters["days"] = static_cast<double>(flow.counter->dates().size());
+    state.counters["symbols"] = static_cast<double>(flow.counter->symbolOrder().size() - 1);
+}
+
+json::Object sampleStrategy() {
+    QFile file(QStringLiteral(KESTROW_SOURCE_DIR "/resources/strat_files/bigtechmomentum.json"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return json::parse(file.readAll().toStdString()).asObject();
+}
+
+void BM_EditToResult_Sample(benchmark::State& state) {
+    const json::Object strategy = sampleStrategy();
+    if (strategy.empty() || !QFile::exists(sharedData() + "/prices/SPY.csv")) {
+        state.SkipWithError("needs the sample strategy and ../shared/data/prices "
+                            "(or KESTROW_SHARED_DATA)");
+        return;
+    }
+    static Flow flow(
+        strategy,
+        [&strategy] {
+            for (const std::string& symbol : strategySymbols(strategy))
+                writeCache(symbol, realBars(symbol), "2015-01-02", "2025-06-27");
+        },
+        QDate(2015, 1, 2), QDate(2025, 6, 27));
+    const json::Object filter = flow.tree->tree().get("children").asArray()[0].asObject();
+    runEdits(state, flow, filter, "sort-by-window-days");
+}
+
+// 100 directory tickers on synthetic bars, under the If on SPY against its 200-day average.
+void BM_EditToResult_100Symbols(benchmark::State& state) {
+    std::vector<std::string> symbols;
+    for (const SymbolEntry& entry : All_symbols().entries()) {
+        if (entry.ticker == "SPY" || entry.ticker.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") !=
+                                         std::string::npos)
+            continue;
+        symbols.push_back(entry.ticker);
+        if (symbols.size() == 100) break;
+    }
+    const std::vector<std::string> dates = bench::weekdays(10 * 252);
+    const json::Object strategy = bench::trendSwitchTree(symbols);
+    static Flow flow(
+        strategy,
+        [&] {
+            std::vector<std::string> all = symbols;
+            all.emplace_back("SPY");
+            for (const auto& [symbol, bars] : bench::randomWalks(all, dates))
+                writeCache(symbol, bars, dates.front(), dates.back());
+        },
+        QDate::fromString(QString::fromStdString(dates.front()), Qt::ISODate),
+        QDate::fromString(QString::fromStdString(dates.back()), Qt::ISODate));
+    // The THEN branch's filter: its ranking window changes with every edit.
+    const json::Object filter = flow.tree->tree().get("children").asArray()[0].asObject()
+                                    .get("children").asArray()[0].asObject()
+                                    .get("children").asArray()[0].asObject();
+    runEdits(state, flow, filter, "sort-by-window-days");
+}
+
+} // namespace
+
+BENCHMARK(BM_EditToResult_Sample)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditToResult_100Symbols)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

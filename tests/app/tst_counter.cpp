@@ -1,0 +1,236 @@
+#include "run_fixture.h"
+
+#include "fake_market_data.h"
+#include "tables/output.h"
+#include "run/offset_providor.h"
+
+#include <QSignalSpy>
+
+using namespace kestrow;
+using namespace kestrow::testing;
+
+namespace {
+
+json::Object fixture(const char* name) {
+    QFile file(QStringLiteral(KESTROW_SOURCE_DIR "/tests/fixtures/run/") + name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return json::parse(file.readAll().toStdString()).asObject();
+}
+
+QList<double> values(const QList<ChartData>& series) {
+    QList<double> out;
+    for (const ChartData& point : series)
+        out.append(point.value);
+    return out;
+}
+
+// Starts a run as the auto-run does and lets it reach the runner.
+void startRun(RunFixture& f, std::size_t expectedCalls) {
+    f.counter->_incrementCounter();
+    f.advance(200);
+    QVERIFY(f.waitForCalls(expectedCalls));
+    if (expectedCalls == 0) QVERIFY(QTest::qWaitFor([&f] { return !f.counter->loading(); }, 2000));
+}
+
+} // namespace
+
+class TestCounter : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { miniChart() = MiniChart(); }
+
+    void failuresKeepTheOldResults_data() {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("snackBar");
+        QTest::addColumn<bool>("popup");
+        const QString history =
+            QStringLiteral("not enough price history in this date range for the strategy's indicators");
+        QTest::newRow("BacktestException")
+            << std::make_exception_ptr(BacktestException(history.toStdString())) << history
+            << QStringLiteral("Error: ") + history << false;
+        QTest::newRow("HttpError")
+            << std::make_exception_ptr(HttpError("could not load SPY from Alpaca (403): forbidden", 403))
+            << "Something went wrong" << QString() << true;
+        QTest::newRow("FormatError") << std::make_exception_ptr(FormatError("Invalid double"))
+                                     << "Something went wrong" << QString() << true;
+    }
+    void failuresKeepTheOldResults() {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, header);
+        QFETCH(QString, snackBar);
+        QFETCH(bool, popup);
+        RunFixture f;
+        startRun(f, 1);
+        f.runner.succeed(smallResult());
+        QCOMPARE(f.counter->resultCount(), 1);
+        const QList<double> before = values(f.counter->totalValueSeries());
+
+        f.navigation.snackBars.clear();
+        startRun(f, 2);
+        QVERIFY(f.counter->loading());
+        f.runner.answer({json::Object(), error}, 1);
+        QTest::qWait(20); // the popup is put up from a zero-delay timer
+
+        QCOMPARE(f.counter->lastErrorText(), header);
+        QCOMPARE(f.counter->resultCount(), 1);
+        QCOMPARE(values(f.counter->totalValueSeries()), before);
+        QVERIFY(!f.counter->loading());
+        QCOMPARE(f.counter->symbolsLoading(), 0);
+        QVERIFY(!f.tree->needsBacktest());
+        QVERIFY(!f.tree->runNow());
+        const QString errorSnack = snackBar.isEmpty() ? QString() : snackBar + " (3 s)";
+        QCOMPARE(f.navigation.snackBars.filter("Error: ").value(0), errorSnack);
+        QCOMPARE(CrashReports::reports().size(), 1);
+        QCOMPARE(CrashReports::reports().first().kind, QStringLiteral("Backtest error"));
+        QCOMPARE(f.navigation.popups.size(), popup ? 1 : 0);
+    }
+
+    void theRequestCarriesTheSettingsAndACopyOfTheTree() {
+        RunFixture f;
+        f.counter->setTradeSettings(false, false);
+        startRun(f, 1);
+        json::Object params = f.runner.calls[0].request.get("params").asObject();
+        QCOMPARE(params.get("trade_at"), json::Value("open"));
+        QCOMPARE(params.get("slippage_bps"), json::Value(0));
+        QCOMPARE(params.get("initial_cash"), json::Value("10000"));
+        QCOMPARE(params.get("from"), json::Value("2015-01-01"));
+        QCOMPARE(params.get("apikey"), json::Value(kOwnKeyId.toStdString()));
+        f.runner.succeed(smallResult());
+
+        f.counter->setTradeSettings(true, std::nullopt);
+        f.counter->setTradeSettings(std::nullopt, true);
+        startRun(f, 2);
+        params = f.runner.calls[1].request.get("params").asObject();
+        QCOMPARE(params.get("trade_at"), json::Value("close"));
+        QVERIFY(params.get("slippage_bps").isInt()); // a whole number, not 1.0
+        QCOMPARE(params.get("slippage_bps"), json::Value(1));
+        QCOMPARE(f.prefs.stored().value("trade_at_close"), QJsonValue(true));
+        QCOMPARE(f.prefs.stored().value("slippage_1bp"), QJsonValue(true));
+
+        // Edits made while the run goes on do not reach its request.
+        const json::Object sent = f.runner.calls[1].request.get("data").asObject();
+        QVERIFY(json::Value(sent) == json::Value(f.tree->tree()));
+        QVERIFY(!sent.same(f.tree->tree()));
+        f.firstAsset().set("ticker", "QQQ");
+        QCOMPARE(sent.get("children").asArray()[0].asObject().get("children").asArray()[0]
+                     .asObject().get("ticker"),
+                 json::Value("SPY"));
+    }
+
+    void seriesFromAResult() {
+        RunFixture f;
+        f.counter->set_initial_cash("20000");
+        startRun(f, 1);
+        f.runner.succeed(fixture("series_result.json"));
+        const Counter& c = *f.counter;
+        QCOMPARE(c.dates().size(), 4);
+        QCOMPARE(c.dates()[1], QDateTime(QDate(2024, 3, 4), QTime(0, 0)));
+        // XLE was never held: no series, no point on any day.
+        QCOMPARE(c.tickerSeries().keys(), QStringList({"QQQ", "SPY", "cash"}));
+        QCOMPARE(c.get_chart_data_on_index(99).keys(), QStringList({"QQQ", "SPY", "cash"}));
+        QCOMPARE(c.get_chart_data_on_index(99)["QQQ"].value, 2600.0);
+        QCOMPARE(c.symbolOrder(), QStringList({"cash", "qqq", "xle", "spy"}));
+        // SPY scaled to the initial cash; the null day takes the day before.
+        QCOMPARE(values(c.spySeries()), QList<double>({20000.0, 20000.0, 20400.0, 19600.0}));
+        QCOMPARE(values(c.totalValueSeries()), QList<double>({10000.0, 10000.0, 10100.0, 10200.0}));
+        QCOMPARE(c.color_for_symbol("SPY"), QColor::fromRgba(0xFF3B82F6));
+        QCOMPARE(c.color_for_symbol("TLT"), QColor::fromRgba(0xFF0D9488));
+        QCOMPARE(f.navigation.providers().read<OffsetProvidor>().offset(), 3);
+        // The open strategy's figures join the cached results once, and are exported.
+        QVERIFY(miniChart().contains("Test.json"));
+        QVERIFY(QFile::exists("lib/mini_chart.json"));
+    }
+
+    void aFirstSpyPriceOfNullOrZeroScalesByTheFirstUsableOne() {
+        RunFixture f;
+        json::Object result = fixture("series_result.json");
+        result.get("other_feeds").asObject().set("benchmarkSPY",
+                                                 json::parse("[null, 0, 500.0, 510.0]"));
+        startRun(f, 1);
+        f.runner.succeed(result);
+        QCOMPARE(values(f.counter->spySeries()), QList<double>({10000.0, 10000.0, 10000.0, 10200.0}));
+        result.get("other_feeds").asObject().set("benchmarkSPY", json::parse("[0, null]"));
+        startRun(f, 2);
+        f.runner.succeed(result);
+        QVERIFY(f.counter->spySeries().isEmpty());
+    }
+
+    void theKeysNeverReachConsoleErrorOrReport() {
+        RunFixture f;
+        ConsoleCapture console;
+        startRun(f, 1);
+        f.runner.fail(HttpError("could not load SPY: key " + kOwnKeyId.toStdString() + " secret " +
+                                kOwnSecret.toStdString()));
+        const QString printed = console.text();
+        QVERIFY(printed.contains("backtest error HttpError: could not load SPY"));
+        const QString report = CrashReports::reports().value(0).toText();
+        QVERIFY(report.contains("could not load SPY"));
+        for (const QString& text : {printed, report, f.counter->lastErrorText()}) {
+            QVERIFY2(!text.contains(kOwnKeyId), qPrintable(text));
+            QVERIFY2(!text.contains(kOwnSecret), qPrintable(text));
+        }
+    }
+
+    void noKeyOrNoBlocksStopsBeforeTheRun() {
+        RunFixture f(json::parse(R"({"step":"root","name":"Empty","children":[]})").asObject());
+        startRun(f, 0);
+        QCOMPARE(f.navigation.snackBars, QStringList({"Empty Strategy (3 s)"}));
+        f.navigation.snackBars.clear();
+        f.tree->setTree(strategyWith("SPY"));
+        storeKeyPair(kOwnKeyId, QString()); // half a pair, and no guest pair in the build
+        startRun(f, 0);
+        QVERIFY(f.runner.calls.empty());
+        QCOMPARE(f.counter->lastErrorText(), QStringLiteral("No Alpaca key"));
+        QVERIFY(!f.counter->loading());
+        QCOMPARE(f.navigation.snackBars,
+                 QStringList({"No Alpaca key: add your own Alpaca API key and secret in Settings (3 s)"}));
+    }
+
+    // The real worker against the fake market-data service: bars fetched with the key pair,
+    // cached, simulated, and taken in on the event loop.
+    void oneRunThroughTheFakeMarketDataService() {
+        fakes::FakeMarketData market;
+        for (const char* symbol : {"SPY", "QQQ"}) {
+            json::Array bars;
+            const QDate first(2024, 1, 1);
+            for (int day = 0, i = 0; day < 30; ++day) {
+                const QDate date = first.addDays(day);
+                if (date.dayOfWeek() > 5) continue;
+                const double price = 100 + i++;
+                bars.push_back(fakes::FakeMarketData::bar(
+                    date.toString(Qt::ISODate).toStdString(), price, price + 1, price - 1, price));
+            }
+            market.addPage(symbol, bars);
+        }
+        market.addResponse("SPY", {403, R"({"message":"forbidden."})"});
+        qputenv("KESTROW_MARKET_DATA_URL", QByteArray::fromStdString(market.baseUrl()));
+        RunFixture f;
+        f.counter->setRunner(workerRunner());
+        f.counter->setStart(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+        f.counter->setEnd(QDateTime(QDate(2024, 1, 30), QTime(0, 0)));
+        f.counter->_incrementCounter();
+        f.advance(200);
+        QVERIFY(QTest::qWaitFor([&] { return !f.counter->loading(); }, 10000));
+        QCOMPARE(f.counter->lastErrorText(), QString());
+        QCOMPARE(f.counter->resultCount(), 1);
+        QCOMPARE(f.counter->dates().size(), 22);
+        QVERIFY(f.counter->tickerSeries().contains("SPY"));
+        QCOMPARE(market.requestsFor("SPY").at(0).header("Apca-Api-Key-Id"),
+                 std::optional<std::string>(kOwnKeyId.toStdString()));
+        QVERIFY(QFile::exists(QString::fromStdString(cachePath("QQQ", "2024-01-01", "2024-01-30"))));
+
+        // Another range: nothing cached for it, and the service refuses.
+        f.counter->setEnd(QDateTime(QDate(2024, 1, 29), QTime(0, 0)));
+        f.counter->_incrementCounter();
+        f.advance(200);
+        QVERIFY(QTest::qWaitFor([&] { return !f.counter->loading(); }, 10000));
+        qunsetenv("KESTROW_MARKET_DATA_URL");
+        QCOMPARE(f.counter->lastErrorText(), QStringLiteral("Something went wrong"));
+        QVERIFY(CrashReports::reports().value(0).error.startsWith("HttpError: could not load "));
+        QCOMPARE(f.counter->dates().size(), 22);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCounter)
+#include "tst_counter.moc"
