@@ -53,9 +53,9 @@ std::vector<RowPtr> _flatten(const json::Object& tree, const RowRules& rules);
 // the nearest earlier row that stayed) and the new ones are marked entering.
 class FoldRows {
 public:
-    // `armed`: a fold, unfold or wrap happened since the last call. Returns whether leaving or
-    // entering rows were made, so that the caller starts its timer.
-    bool take(const std::vector<RowPtr>& rows, bool armed);
+    // The rows of a new build. `armed`: a fold, unfold or wrap happened since the last build;
+    // the caller then starts the timer after which the marks go (settle).
+    void take(const std::vector<RowPtr>& rows, bool armed);
     // The fold timer fired.
     void settle();
     std::vector<RowPtr> displayed(const std::vector<RowPtr>& rows) const;
