@@ -147,8 +147,10 @@ struct Flow {
     }
 };
 
-void edit(Flow& flow, json::Object node, const char* key, int i) {
-    node.set(key, std::to_string(20 + i % 2));
+// Flips the window between 20 and 21, so that every edit changes the tree whatever the
+// repetition.
+void edit(Flow& flow, json::Object node, const char* key) {
+    node.set(key, json::textOf(node, key) == "20" ? "21" : "20");
     flow.tree->set_needs_backtest(true, false);
 }
 
@@ -157,10 +159,10 @@ void runEdits(benchmark::State& state, Flow& flow, json::Object editedNode, cons
         state.SkipWithError(flow.skip.c_str());
         return;
     }
-    int i = 0;
     for (auto _ : state) {
-        edit(flow, editedNode, key, ++i);
-        if (!flow.waitForRun()) {
+        const int results = flow.counter->resultCount();
+        edit(flow, editedNode, key);
+        if (!flow.waitForRun() || flow.counter->resultCount() != results + 1) {
             state.SkipWithError("a run failed");
             return;
         }

@@ -1,21 +1,16 @@
 #include "ai/ai_client.h"
 
-#include "platform/channel_registry.h"
+#include "platform/http_client.h"
 #include "reports/crash_reports.h"
 #include "errors.h"
 #include "json.h"
 #include "platform/preferences.h"
+#include "platform/secure_store.h"
 
-#include <QDir>
 #include <QFile>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #include <deque>
-#include <memory>
 
 namespace kestrow {
 
@@ -51,41 +46,31 @@ ClientState& client() {
 
 // ---- HTTP ----
 
-struct HttpAnswer {
-    int status = 0;      // 0 when no HTTP answer came back
-    QByteArray body;
-    QString failureText; // why no answer came back
-};
+// One attempt may take 30 s in all; a second follows only a lost connection, a cut-off attempt,
+// a 429 or a 5xx, which may pass by themselves.
+bool worthRetrying(const HttpResponse& response) {
+    if (response.failure == HttpResponse::Failure::network ||
+        response.failure == HttpResponse::Failure::timedOut)
+        return true;
+    return response.answered() && (response.status == 429 || response.status >= 500);
+}
 
-void send(const QString& method, const QString& path, const QString& key, const QByteArray& body,
-          std::function<void(const HttpAnswer&)> done) {
-    QString base = AiSettings::fromEnvironment().baseUrl;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    QNetworkRequest request(QUrl(base + path));
-    request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
-    if (method == QLatin1String("POST"))
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    auto* network = new QNetworkAccessManager();
-    QNetworkReply* reply = method == QLatin1String("POST") ? network->post(request, body)
-                                                           : network->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, [reply, network, done] {
-        reply->deleteLater();
-        network->deleteLater();
-        HttpAnswer answer;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
-            answer.status = status.toInt();
-            answer.body = reply->readAll();
-        } else {
-            answer.failureText = redactSecrets(reply->errorString());
-        }
-        done(answer);
-    });
+void send(const QByteArray& method, const QString& path, const QString& key,
+          const QByteArray& body, HttpDone done) {
+    HttpRequest request;
+    request.method = method;
+    request.url = QUrl(serviceAddress(AiSettings::fromEnvironment().baseUrl, path));
+    request.headers.append({QByteArray("Authorization"), "Bearer " + key.toUtf8()});
+    if (method == "POST") request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    request.body = body;
+    request.deadlineMs = AiClient::kAttemptDeadlineMs;
+    request.retry.attempts = 2;
+    request.retry.retryIf = worthRetrying;
+    sendHttp(std::move(request), std::move(done));
 }
 
 // The service's own words: the "message" of its "error" object, else the body as sent.
-QString serviceMessage(const HttpAnswer& answer) {
+QString serviceMessage(const HttpResponse& answer) {
     if (answer.body.isEmpty())
         return QStringLiteral("Request failed with status code %1").arg(answer.status);
     try {
@@ -104,9 +89,11 @@ QString serviceMessage(const HttpAnswer& answer) {
     return redactSecrets(QString::fromUtf8(answer.body));
 }
 
-std::exception_ptr failureOf(const HttpAnswer& answer) {
-    if (answer.status == 0)
+std::exception_ptr failureOf(const HttpResponse& answer) {
+    if (answer.failure == HttpResponse::Failure::network ||
+        answer.failure == HttpResponse::Failure::timedOut)
         return std::make_exception_ptr(AiError("Could not reach OpenAI. Check the internet connection."));
+    if (!answer.answered()) return std::make_exception_ptr(Error(answer.error.toStdString()));
     if (answer.status == 401) return std::make_exception_ptr(AiError(
         "OpenAI rejected the API key. Add your own key in Settings (the gear at the bottom left)."));
     const std::string message = serviceMessage(answer).toStdString();
@@ -117,7 +104,7 @@ std::exception_ptr failureOf(const HttpAnswer& answer) {
         AiError("OpenAI request failed (" + std::to_string(answer.status) + "): " + message));
 }
 
-json::Value parseBody(const HttpAnswer& answer) {
+json::Value parseBody(const HttpResponse& answer) {
     return json::parse(std::string_view(answer.body.constData(), answer.body.size()));
 }
 
@@ -160,41 +147,6 @@ std::string replyText(const json::Value& document) {
     return text;
 }
 
-// ---- the secure store ----
-
-// nullopt value with an empty error: nothing stored.
-void secureRead(const QString& item,
-                std::function<void(std::optional<QString> value, QString error)> done) {
-    ChannelRegistry::instance().invoke(
-        kSecureStorageChannel, QStringLiteral("read"), QJsonObject{{QStringLiteral("key"), item}},
-        [done](const ChannelReply& reply) {
-            if (!reply.ok()) {
-                done(std::nullopt, reply.errorMessage.isEmpty() ? reply.errorCode : reply.errorMessage);
-                return;
-            }
-            if (!reply.value.isString()) {
-                done(std::nullopt, {});
-                return;
-            }
-            const QString value = reply.value.toString();
-            CrashReports::addSecret(value);
-            done(value, {});
-        });
-}
-
-// An empty value deletes the item.
-void secureWrite(const QString& item, const QString& value, std::function<void(QString error)> done) {
-    if (!value.isEmpty()) CrashReports::addSecret(value);
-    QJsonObject args{{QStringLiteral("key"), item}};
-    if (!value.isEmpty()) args.insert(QStringLiteral("value"), value);
-    ChannelRegistry::instance().invoke(
-        kSecureStorageChannel, value.isEmpty() ? QStringLiteral("delete") : QStringLiteral("write"),
-        args, [done](const ChannelReply& reply) {
-            done(reply.ok() ? QString()
-                            : (reply.errorMessage.isEmpty() ? reply.errorCode : reply.errorMessage));
-        });
-}
-
 // ---- own key: migration and the write chain ----
 
 using Step = std::function<void(std::function<void()> next)>;
@@ -228,11 +180,21 @@ void enqueue(Step step) {
     runChain();
 }
 
+QString failureText(const SecureStoreResult& result) {
+    return result.errorMessage.isEmpty() ? result.errorCode : result.errorMessage;
+}
+
+// An empty key deletes the item.
 void writeOwn(const QString& key, std::function<void(bool)> done) {
-    secureWrite(kOwnKeyItem, key.trimmed(), [done](const QString& error) {
-        if (!error.isEmpty()) CrashReports::record(kSecureStorageKind, error, {}, true);
-        if (done) done(error.isEmpty());
-    });
+    const QString trimmed = key.trimmed();
+    auto written = [done](const SecureStoreResult& result) {
+        if (!result.ok) CrashReports::record(kSecureStorageKind, failureText(result), {}, true);
+        if (done) done(result.ok);
+    };
+    if (trimmed.isEmpty())
+        SecureStore::remove(kOwnKeyItem, written);
+    else
+        SecureStore::write(kOwnKeyItem, trimmed, written);
 }
 
 bool isOldSharedKey(const QString& key, const AiSettings& settings) {
@@ -329,9 +291,9 @@ void AiClient::_pickModel(std::function<void(QString)> done) {
             return done(preferred);
         }
         if (state.bearer.isEmpty()) return done(kFallbackModel);
-        send(QStringLiteral("GET"), QStringLiteral("/v1/models"), state.bearer, {},
-             [done](const HttpAnswer& answer) {
-                 if (answer.status != 200) return done(kFallbackModel);
+        send("GET", QStringLiteral("/v1/models"), state.bearer, {},
+             [done](const HttpResponse& answer) {
+                 if (!answer.isSuccess()) return done(kFallbackModel);
                  QStringList listed;
                  try {
                      const json::Value data = parseBody(answer).asObject().get("data");
@@ -360,14 +322,16 @@ void AiClient::complete(const std::vector<AiMessage>& messages, ai::Then<std::st
         client().bearer = key;
         // Without any key the service can only refuse; say so without asking it.
         if (key.isEmpty()) {
-            done(Outcome<std::string>::failed(failureOf(HttpAnswer{401, {}, {}})));
+            HttpResponse rejected;
+            rejected.status = 401;
+            done(Outcome<std::string>::failed(failureOf(rejected)));
             return;
         }
         _pickModel([messages, done, key](const QString& model) {
             const QByteArray body = QByteArray::fromStdString(chatBody(model, messages));
-            send(QStringLiteral("POST"), QStringLiteral("/v1/chat/completions"), key, body,
-                 [done](const HttpAnswer& answer) {
-                     if (answer.status != 200) {
+            send("POST", QStringLiteral("/v1/chat/completions"), key, body,
+                 [done](const HttpResponse& answer) {
+                     if (!answer.isSuccess()) {
                          done(Outcome<std::string>::failed(failureOf(answer)));
                          return;
                      }
@@ -392,9 +356,9 @@ void OpenAiCredentials::own(std::function<void(QString)> done) {
     // Waits for every write asked before, then reads outside the chain.
     enqueue([done](std::function<void()> next) {
         next();
-        secureRead(kOwnKeyItem, [done](std::optional<QString> value, const QString& error) {
-            if (!error.isEmpty()) CrashReports::record(kSecureStorageKind, error, {}, false);
-            done(value.value_or(QString()).trimmed());
+        SecureStore::read(kOwnKeyItem, [done](const SecureStoreResult& result) {
+            if (!result.ok) CrashReports::record(kSecureStorageKind, failureText(result), {}, false);
+            done(result.ok ? result.value.value_or(QString()).trimmed() : QString());
         });
     });
 }

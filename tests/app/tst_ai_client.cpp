@@ -4,6 +4,7 @@
 #include "ai/ai_client.h"
 #include "reports/crash_reports.h"
 #include "fake_chat_service.h"
+#include "fake_scheduler.h"
 #include "fake_secure_storage.h"
 #include "platform/preferences.h"
 #include "test_preferences.h"
@@ -49,14 +50,17 @@ QString keyInUse() {
 }
 
 // The reply text, or the failure's message.
-QString completion(const std::vector<AiMessage>& messages = {{"user", "hello"}}) {
-    const auto outcome = waitFor<Outcome<std::string>>(
-        [&messages](auto done) { AiClient::complete(messages, done); });
+QString textOf(const Outcome<std::string>& outcome) {
     try {
         return QString::fromStdString(outcome.get());
     } catch (const std::exception& error) {
         return QStringLiteral("failed: ") + QString::fromUtf8(error.what());
     }
+}
+
+QString completion(const std::vector<AiMessage>& messages = {{"user", "hello"}}) {
+    return textOf(waitFor<Outcome<std::string>>(
+        [&messages](auto done) { AiClient::complete(messages, done); }));
 }
 
 void setPreference(const QString& key, const QString& value) {
@@ -177,7 +181,7 @@ private slots:
         QTest::newRow("no candidate listed")
             << "" << 200 << QStringList{"o3", "gpt-4o"} << "gpt-4o-mini" << 1;
         QTest::newRow("failed list is asked again")
-            << "" << 500 << QStringList{"gpt-4.1-mini"} << "gpt-4o-mini" << 2;
+            << "" << 404 << QStringList{"gpt-4.1-mini"} << "gpt-4o-mini" << 2;
     }
     void modelIsChosenOncePerRun() {
         QFETCH(QString, preference);
@@ -267,7 +271,55 @@ private slots:
 
         qputenv("OPENAI_API_KEY", "sk-secret-123456");
         chat_->addCompletion({status, body.toStdString()});
+        if (status == 429) chat_->addCompletion({status, body.toStdString()}); // tried twice
         QCOMPARE(completion(), expected);
+    }
+
+    void onlyFailuresThatMayPassAreTriedAgain_data() {
+        QTest::addColumn<int>("firstStatus");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("429") << 429 << 2 << "second";
+        QTest::newRow("503") << 503 << 2 << "second";
+        QTest::newRow("400") << 400 << 1 << "failed: OpenAI request failed (400): first";
+        QTest::newRow("401") << 401 << 1 << "failed: " + kRejected;
+    }
+    void onlyFailuresThatMayPassAreTriedAgain() {
+        QFETCH(int, firstStatus);
+        QFETCH(int, sent);
+        QFETCH(QString, expected);
+
+        qputenv("OPENAI_API_KEY", "sk-test");
+        chat_->addCompletion({firstStatus, FakeChatService::errorBody("first")});
+        chat_->addCompletion(FakeChatService::reply("second"));
+        QCOMPARE(completion(), expected);
+        QCOMPARE(int(chat_->completionBodies().size()), sent);
+    }
+
+    void silentServiceIsGivenUpAfterTwoDeadlines() {
+        qputenv("OPENAI_API_KEY", "sk-test");
+        FakeResponse silent = FakeChatService::reply("too late");
+        silent.delay = std::chrono::hours(1);
+        chat_->addCompletion(silent);
+        chat_->addCompletion(silent);
+        FakeScheduler clock;
+        Scheduler::setInstance(&clock);
+
+        std::optional<Outcome<std::string>> outcome;
+        AiClient::complete({{"user", "hello"}},
+                           [&outcome](Outcome<std::string> o) { outcome = std::move(o); });
+        for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return chat_->completionBodies().size() == attempt; }, 5000));
+            QVERIFY(!outcome);
+            clock.advance(AiClient::kAttemptDeadlineMs);
+        }
+        QVERIFY(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 5000));
+        Scheduler::setInstance(nullptr);
+        QCOMPARE(textOf(*outcome),
+                 QStringLiteral("failed: Could not reach OpenAI. Check the internet connection."));
+        QCOMPARE(chat_->completionBodies().size(), std::size_t(2));
     }
 
     void unreachableServiceSaysSo() {

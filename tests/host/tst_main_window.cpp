@@ -33,6 +33,32 @@ private slots:
         QCOMPARE(mainWindowContentSize(available), content);
     }
 
+    // A window manager's frame of 1, 20, 1 and 5 pixels (left, top, right, bottom).
+    void centresTheFrameAndKeepsTheMinimumAFrameSize_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QMargins>("margins");
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QSize>("minimumContent");
+        const QMargins wm(1, 20, 1, 5);
+        QTest::newRow("1440 × 900 screen") << QRect(0, 0, 1440, 900) << wm
+                                           << QRect(19, 2, 1402, 895) << QSize(398, 575);
+        QTest::newRow("below a 25-pixel panel") << QRect(0, 25, 1440, 875) << wm
+                                                << QRect(19, 28, 1402, 870) << QSize(398, 575);
+        QTest::newRow("no frame") << QRect(0, 0, 1440, 900) << QMargins()
+                                  << QRect(20, 15, 1400, 870) << QSize(400, 600);
+    }
+
+    void centresTheFrameAndKeepsTheMinimumAFrameSize() {
+        QFETCH(QRect, available);
+        QFETCH(QMargins, margins);
+        QFETCH(QRect, frame);
+        QFETCH(QSize, minimumContent);
+        const QSize content = mainWindowContentSize(available);
+        QCOMPARE(centredFrame(available, content, margins), frame);
+        QCOMPARE(minimumContentSize(margins), minimumContent);
+        QCOMPARE(minimumContentSize(margins).grownBy(margins), QSize(400, 600));
+    }
+
     void setsTheMinimumAndCentresOnTheAvailableArea() {
         QWindow window;
         setUpMainWindow(window);
