@@ -2,6 +2,7 @@
 
 #include "block_look.h"
 #include "navigation/navigation_service.h"
+#include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "run/offset_providor.h"
 #include "store/tree_provider.h"
@@ -22,7 +23,7 @@ template <class T> T& state() { return NavigationService::instance().providers()
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-bool hasChildren(const json::Object& node) {
+bool holdsChildren(const json::Object& node) {
     const json::Value list = node.get("children");
     return list.isArray() && !list.asArray().empty();
 }
@@ -128,7 +129,7 @@ BlockListModel::View BlockListModel::viewOf(const TreeRow& row, const RowRules& 
     v.collapsed = row.node.get("collapsed?").isTrue();
     const bool asset = json::textOf(row.node, "step") == "asset";
     v.isAsset = asset;
-    v.foldable = !asset && hasChildren(row.node);
+    v.foldable = !asset && holdsChildren(row.node);
     if (v.foldable && v.collapsed) v.hiddenCount = _descendantCount(row.node, rules);
     if (row.isBranch) {
         v.branchLabel = qs(branchLabel(row));
@@ -217,39 +218,45 @@ void BlockListModel::apply(std::vector<RowPtr> rows, std::vector<View> views) {
 }
 
 void BlockListModel::toggleFold(int row) {
-    if (row < 0 || row >= rowCount()) return;
-    json::Object node = rows_[static_cast<std::size_t>(row)]->node;
-    state<StudioState>().armFold(node);
-    node.set("collapsed?", !node.get("collapsed?").isTrue());
-    state<TreeProvider>().notifyListeners();
+    guardQmlCall([&] {
+        if (row < 0 || row >= rowCount()) return;
+        json::Object node = rows_[static_cast<std::size_t>(row)]->node;
+        state<StudioState>().armFold(node);
+        node.set("collapsed?", !node.get("collapsed?").isTrue());
+        state<TreeProvider>().notifyListeners();
+    });
 }
 
 void BlockListModel::reorder(int from, int to) {
-    const ReorderPlan plan = planReorder(rows_, from, to, titleOf);
-    NavigationService& navigation = NavigationService::instance();
-    if (plan.kind == ReorderPlan::Kind::Nothing) return;
-    TreeProvider& tree = state<TreeProvider>();
-    if (plan.kind == ReorderPlan::Kind::Refused) {
-        navigation.showSnackBar(qs(plan.message), 4);
-        tree.notifyListeners();
-        return;
-    }
-    json::Array siblings = plan.siblings;
-    const json::Value block = plan.block;
-    const std::size_t oldIndex = plan.oldIndex;
-    const std::size_t newIndex = plan.newIndex;
-    state<Undo>().add_action({[=]() mutable { moveWithin(siblings, block, newIndex); },
-                              [=]() mutable { moveWithin(siblings, block, oldIndex); }});
-    navigation.showActionSnackBar(qs(plan.message), QStringLiteral("Undo"), [] {
-        state<Undo>().undo_action();
-        state<TreeProvider>().notifyListenersAfterDelay();
+    guardQmlCall([&] {
+        const ReorderPlan plan = planReorder(rows_, from, to, titleOf);
+        NavigationService& navigation = NavigationService::instance();
+        if (plan.kind == ReorderPlan::Kind::Nothing) return;
+        TreeProvider& tree = state<TreeProvider>();
+        if (plan.kind == ReorderPlan::Kind::Refused) {
+            navigation.showSnackBar(qs(plan.message), 4);
+            tree.notifyListeners();
+            return;
+        }
+        json::Array siblings = plan.siblings;
+        const json::Value block = plan.block;
+        const std::size_t oldIndex = plan.oldIndex;
+        const std::size_t newIndex = plan.newIndex;
+        state<Undo>().add_action({[=]() mutable { moveWithin(siblings, block, newIndex); },
+                                  [=]() mutable { moveWithin(siblings, block, oldIndex); }});
+        navigation.showActionSnackBar(qs(plan.message), QStringLiteral("Undo"), [] {
+            state<Undo>().undo_action();
+            state<TreeProvider>().notifyListenersAfterDelay();
+        });
     });
 }
 
 void BlockListModel::copyBlock(int row) {
-    if (row < 0 || row >= rowCount()) return;
-    state<Undo>().copy_node(rows_[static_cast<std::size_t>(row)]->node);
-    NavigationService::instance().showSnackBar(QStringLiteral("Copied. Paste it inside any block."), 4);
+    guardQmlCall([&] {
+        if (row < 0 || row >= rowCount()) return;
+        state<Undo>().copy_node(rows_[static_cast<std::size_t>(row)]->node);
+        NavigationService::instance().showSnackBar(QStringLiteral("Copied. Paste it inside any block."), 4);
+    });
 }
 
 void BlockListModel::updatePins(int topRow) {
