@@ -27,14 +27,14 @@ const char* kStrategy = R"({"step":"root","name":"Live","children":[
          "rhs-fixed-value?":true,"rhs-val":"400","children":[{"step":"asset","ticker":"QQQ"}]},
         {"step":"if-child","is-else-condition?":true,"children":[{"step":"asset","ticker":"BIL"}]}]}]})";
 
+QVariant value(const BlockListModel& model, int row, const QByteArray& name) {
+    return model.index(row).data(model.roleNames().key(name));
+}
+
 QStringList titles(const BlockListModel& model) {
     QStringList out;
-    for (int i = 0; i < model.rowCount(); ++i) {
-        const QModelIndex at = model.index(i);
-        out << (at.data(BlockListModel::IsBranchRole).toBool()
-                    ? at.data(BlockListModel::BranchLabelRole).toString()
-                    : at.data(BlockListModel::TitleRole).toString());
-    }
+    for (int i = 0; i < model.rowCount(); ++i)
+        out << value(model, i, value(model, i, "isBranch").toBool() ? "branchLabel" : "title").toString();
     return out;
 }
 
@@ -138,9 +138,9 @@ private slots:
         QCOMPARE(studio.undo.somethingChanged(), false);
         // Still listed, leaving, while they shrink away; the folded block counts them.
         QCOMPARE(model.rowCount(), 10);
-        QVERIFY(model.index(3).data(BlockListModel::LeavingRole).toBool());
-        QCOMPARE(model.index(2).data(BlockListModel::HiddenCountRole).toInt(), 2);
-        QVERIFY(model.index(2).data(BlockListModel::FlashRole).toBool());
+        QVERIFY(value(model, 3, "leaving").toBool());
+        QCOMPARE(value(model, 2, "hiddenCount").toInt(), 2);
+        QVERIFY(value(model, 2, "flash").toBool());
         studio.folder.clock.advance(BlockListModel::kFoldSettleMs);
         QCOMPARE(titles(model), (QStringList{"SPY", "TLT", "Core", "If SPY current price > 400",
                                              "THEN", "QQQ", "OTHERWISE", "BIL"}));
@@ -149,7 +149,7 @@ private slots:
 
         model.toggleFold(2);
         QCOMPARE(titles(model).mid(2, 3), (QStringList{"Core", "GLD", "QQQ"}));
-        QVERIFY(model.index(3).data(BlockListModel::EnteringRole).toBool());
+        QVERIFY(value(model, 3, "entering").toBool());
     }
 
     void theCursorChangesOnlyTheRowsThatChange() {
@@ -162,8 +162,8 @@ private slots:
         cursor.set_flow_inspection(true);
         cursor.setoffset(0);
         BlockListModel model;
-        QCOMPARE(model.index(6).data(BlockListModel::ActiveChipRole).toString(), "active Mar 4");
-        QVERIFY(model.index(8).data(BlockListModel::InactiveRole).toBool());
+        QCOMPARE(value(model, 6, "activeChip").toString(), "active Mar 4");
+        QVERIFY(value(model, 8, "inactive").toBool());
 
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -174,11 +174,11 @@ private slots:
         // THEN and its QQQ fade; OTHERWISE and BIL light up; nothing else is touched.
         QCOMPARE(rows, (QStringList{"6", "7", "8", "9"}));
         QCOMPARE(inserted.size() + removed.size(), 0);
-        QCOMPARE(model.index(8).data(BlockListModel::ActiveChipRole).toString(), "active Mar 5");
-        QVERIFY(model.index(7).data(BlockListModel::InactiveRole).toBool());
+        QCOMPARE(value(model, 8, "activeChip").toString(), "active Mar 5");
+        QVERIFY(value(model, 7, "inactive").toBool());
 
         cursor.set_flow_inspection(false);
-        for (int i = 0; i < model.rowCount(); ++i) QVERIFY(!model.index(i).data(BlockListModel::InactiveRole).toBool());
+        for (int i = 0; i < model.rowCount(); ++i) QVERIFY(!value(model, i, "inactive").toBool());
     }
 
     void tidyUpIsOneStepAndTheCardFollowsTheSetting() {
