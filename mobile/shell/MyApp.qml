@@ -30,6 +30,8 @@ Control {
         initialItem: AdaptiveHome {}
     }
 
+    DialogHost {}
+
     SnackBarHost {
         bottomOffset: root.width < 600 ? 88 : 16
     }
