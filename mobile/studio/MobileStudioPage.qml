@@ -61,10 +61,14 @@ Page {
             model: studio.hasRows && !studio.sentenceShown ? blocks : null
             ScrollBar.vertical: ScrollBar {}
 
+            // Until the user scrolls, the page stays at its top while the header settles its size.
+            property bool userScrolled: false
+            onMovementStarted: userScrolled = true
             header: Column {
                 id: headerColumn
                 width: list.width
                 spacing: 12
+                onHeightChanged: list.toTop()
                 Item { width: 1; height: page.pinnedExtent - 12 }
                 Label {
                     id: bigTitle
@@ -154,9 +158,14 @@ Page {
                             checkable: true
                             checked: StudioState.sentenceView === modelData.sentence
                             ButtonGroup.group: viewChoice
-                            flat: !checked
-                            highlighted: checked
+                            flat: true
                             Material.elevation: 0
+                            Material.foreground: checked ? Material.primary : Material.secondaryTextColor
+                            background: Rectangle {
+                                implicitHeight: 36
+                                color: parent.checked ? Qt.alpha(parent.Material.primary, 0.12) : "transparent"
+                                border.color: "#D1D5DB"
+                            }
                             topInset: 0
                             bottomInset: 0
                             onClicked: studio.chooseSentenceView(modelData.sentence)
@@ -185,9 +194,19 @@ Page {
             }
 
             // A new strategy, or the switch between blocks and sentence, starts at the top.
-            onModelChanged: Qt.callLater(positionViewAtBeginning)
+            onModelChanged: {
+                userScrolled = false
+                toTop()
+            }
+            onCountChanged: {
+                toTop()
+                updatePins()
+            }
+            onOriginYChanged: toTop()
+            function toTop() {
+                if (!userScrolled) contentY = originY
+            }
             onContentYChanged: updatePins()
-            onCountChanged: updatePins()
             function updatePins() {
                 blocks.updatePins(indexAt(20, contentY + page.pinnedExtent + 1))
             }

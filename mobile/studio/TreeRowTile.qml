@@ -63,6 +63,7 @@ Item {
 
         Row {
             id: guides
+            x: 16
             height: parent.height
             Repeater {
                 model: row.guideLines
@@ -100,7 +101,7 @@ Item {
 
         Loader {
             id: tile
-            anchors { left: guides.right; right: parent.right; top: parent.top; bottom: parent.bottom; bottomMargin: row.isBranch ? 4 : 8 }
+            anchors { left: guides.right; right: parent.right; rightMargin: 16; top: parent.top; bottom: parent.bottom; bottomMargin: row.isBranch ? 4 : 8 }
             sourceComponent: row.isBranch ? heading : card
         }
     }
