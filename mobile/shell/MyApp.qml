@@ -30,8 +30,6 @@ Control {
         initialItem: AdaptiveHome {}
     }
 
-    DialogHost {}
-
     SnackBarHost {
         bottomOffset: root.width < 600 ? 88 : 16
     }
