@@ -26,10 +26,27 @@ Popup {
     height: (parent ? parent.height : 0) * fraction
     y: (parent ? parent.height : 0) - height
 
-    onClosed: if (draft) draft.dispose()
+    // The ticker search is a page under the overlay: the sheet steps aside while it is up and
+    // comes back when it is gone; any other close ends the sheet and its copy.
+    property bool steppedAside: false
+    property bool ended: false
+    function pickTicker(key) {
+        steppedAside = true
+        close()
+        draft.pickTicker(key)
+    }
+    onClosed: {
+        if (steppedAside) return
+        ended = true
+        if (draft) draft.dispose()
+    }
     Connections {
         target: sheet.draft
         function onFinished() { sheet.close() }
+        function onPickFinished() {
+            sheet.steppedAside = false
+            sheet.open()
+        }
     }
 
     background: Rectangle {
@@ -123,6 +140,7 @@ Popup {
                 x: 24
                 y: 8
                 width: flick.width - 48
+                active: !sheet.ended
                 sourceComponent: {
                     if (!sheet.draft) return null
                     switch (sheet.draft.form) {
@@ -336,6 +354,7 @@ Popup {
                 Layout.fillWidth: true
                 draft: sheet.draft
                 key: "lhs-val"
+                onPickRequested: key => sheet.pickTicker(key)
             }
             DaysRow {
                 visible: sheet.draft.values["lhs-fn"] !== "current-price"
@@ -369,6 +388,7 @@ Popup {
                 Layout.fillWidth: true
                 draft: sheet.draft
                 key: "rhs-val"
+                onPickRequested: key => sheet.pickTicker(key)
             }
             DaysRow {
                 visible: !sheet.draft.fixedValue && sheet.draft.values["rhs-fn"] !== "current-price"

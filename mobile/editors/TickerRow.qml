@@ -9,6 +9,8 @@ ColumnLayout {
     id: row
     required property var draft
     required property string key
+    // Asks for the ticker search; the sheet that holds the row steps aside for it.
+    signal pickRequested(string key)
 
     readonly property var ticker: draft.tickers[key]
 
@@ -18,7 +20,7 @@ ColumnLayout {
         Layout.fillWidth: true
         leftPadding: 0
         rightPadding: 0
-        onClicked: row.draft.pickTicker(row.key)
+        onClicked: row.pickRequested(row.key)
         contentItem: RowLayout {
             spacing: 12
             Label {

@@ -339,8 +339,10 @@ void NodeEditorDraft::pickTicker(const QString& key) {
     guardQmlCall([&] {
         QPointer<NodeEditorDraft> self(this);
         NavigationService::instance().pick(kTickerSearchPage, {}, [self, key](const QVariant& picked) {
+            if (!self) return;
             const QString ticker = picked.toString();
-            if (self && !ticker.isEmpty()) self->set(key.toStdString(), ticker.toStdString());
+            if (!ticker.isEmpty()) self->set(key.toStdString(), ticker.toStdString());
+            emit self->pickFinished();
         });
     });
 }

@@ -128,6 +128,8 @@ public:
 
 signals:
     void changed();
+    // The ticker search asked for by pickTicker is gone, with or without a ticker.
+    void pickFinished();
     // Done has applied the copy: the sheet closes.
     void finished();
 

@@ -113,12 +113,13 @@ void PartEditorDraft::pickTicker() {
     guardQmlCall([&] {
         QPointer<PartEditorDraft> self(this);
         NavigationService::instance().pick(kTickerSearchPage, {}, [self](const QVariant& picked) {
+            if (!self) return;
             const QString ticker = picked.toString();
-            if (!self || ticker.isEmpty()) return;
-            if (self->part_.kind() == PartKind::tickers)
+            if (!ticker.isEmpty() && self->part_.kind() == PartKind::tickers)
                 self->addTicker(ticker);
-            else
+            else if (!ticker.isEmpty())
                 self->setText(ticker);
+            emit self->pickFinished();
         });
     });
 }

@@ -71,6 +71,8 @@ public:
 
 signals:
     void changed();
+    // The ticker search asked for by pickTicker is gone, with or without a ticker.
+    void pickFinished();
     void finished();
 
 private:

@@ -5,7 +5,10 @@
 // failOnWarning(/.?/); a file without that call is refused before anything runs.
 
 #include "navigation/navigation_service.h"
+#include "node_editor.h"
 #include "state/providers.h"
+#include "store/tree_provider.h"
+#include "store/undo.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +67,34 @@ private:
     QVariant picked_;
 };
 
+// Lets a QML test put a strategy in place, open the node editor on one of its blocks, read the
+// tree back and undo, as the studio would.
+class TreeProbe : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setTree(const QString& text) {
+        provider().setTree(kestrow::json::parse(text.toStdString()).asObject());
+    }
+    Q_INVOKABLE QString tree() const {
+        return QString::fromStdString(kestrow::json::encode(provider().tree()));
+    }
+    // The block reached from the root through these child positions.
+    Q_INVOKABLE void openNodeEditor(const QVariantList& path) {
+        kestrow::json::Object node = provider().tree();
+        for (const QVariant& index : path)
+            node = node.get("children").asArray().at(index.toUInt()).asObject();
+        kestrow::openNodeEditor(node);
+    }
+    Q_INVOKABLE void undo() {
+        kestrow::NavigationService::instance().providers().read<kestrow::Undo>().undo_action();
+    }
+
+private:
+    static kestrow::TreeProvider& provider() {
+        return kestrow::NavigationService::instance().providers().read<kestrow::TreeProvider>();
+    }
+};
+
 namespace {
 
 // The test files of the -input folder that do not fail on every warning.
@@ -105,11 +136,13 @@ public slots:
         kestrow::registerStateObjects(navigation_->providers());
         probe_ = std::make_unique<NavigationProbe>();
         engine->rootContext()->setContextProperty(QStringLiteral("navigationProbe"), probe_.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("treeProbe"), &treeProbe_);
     }
 
 private:
     std::unique_ptr<TestNavigation> navigation_;
     std::unique_ptr<NavigationProbe> probe_;
+    TreeProbe treeProbe_;
 };
 
 int main(int argc, char** argv) {
