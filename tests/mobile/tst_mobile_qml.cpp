@@ -6,6 +6,9 @@
 
 #include "navigation/navigation_service.h"
 #include "node_editor.h"
+#include "part_editor.h"
+#include "plain_language.h"
+#include "tables/all_symbols.h"
 #include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
@@ -84,6 +87,22 @@ public:
         for (const QVariant& index : path)
             node = node.get("children").asArray().at(index.toUInt()).asObject();
         kestrow::openNodeEditor(node);
+    }
+    // The editable part at this position of the strategy's sentence, written with applyEdit.
+    Q_INVOKABLE void openPartEditor(int editable, const QString& submitLabel) {
+        std::vector<kestrow::Part> parts;
+        for (const kestrow::Part& part : kestrow::describeStrategy(provider().tree()))
+            if (part.kind() != kestrow::PartKind::text) parts.push_back(part);
+        const kestrow::Part part = parts.at(static_cast<std::size_t>(editable));
+        kestrow::showPartEditor(
+            part,
+            [part](const QString& text) -> std::optional<QString> {
+                const auto refusal =
+                    kestrow::applyEdit(part, text.toStdString(), kestrow::All_symbols().keySet());
+                if (refusal) return QString::fromStdString(*refusal);
+                return std::nullopt;
+            },
+            submitLabel);
     }
     Q_INVOKABLE void undo() {
         kestrow::NavigationService::instance().providers().read<kestrow::Undo>().undo_action();
