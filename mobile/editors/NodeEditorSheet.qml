@@ -168,16 +168,18 @@ Popup {
                 onTextEdited: sheet.draft.name = text
             }
             Label { text: "Description"; font.pixelSize: 12; opacity: 0.7; Layout.topMargin: 12 }
-            ScrollView {
+            // Three to eight lines; longer text scrolls inside.
+            TextArea {
+                id: description
+                objectName: "nodeEditorDescription"
+                readonly property real line: font.pixelSize * 1.4
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(Math.max(description.implicitHeight, 3 * 22 + 24), 8 * 22 + 24)
-                TextArea {
-                    id: description
-                    objectName: "nodeEditorDescription"
-                    text: sheet.draft.description
-                    wrapMode: TextEdit.Wrap
-                    onTextChanged: if (text !== sheet.draft.description) sheet.draft.description = text
-                }
+                Layout.preferredHeight: Math.min(Math.max(contentHeight, 3 * line), 8 * line)
+                                        + topPadding + bottomPadding
+                clip: true
+                text: sheet.draft.description
+                wrapMode: TextEdit.Wrap
+                onTextChanged: if (text !== sheet.draft.description) sheet.draft.description = text
             }
         }
     }

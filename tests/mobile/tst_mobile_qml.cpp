@@ -7,6 +7,7 @@
 #include "navigation/navigation_service.h"
 #include "node_editor.h"
 #include "part_editor.h"
+#include "run/counter.h"
 #include "plain_language.h"
 #include "tables/all_symbols.h"
 #include "state/providers.h"
@@ -103,6 +104,11 @@ public:
                 return std::nullopt;
             },
             submitLabel);
+    }
+    // Takes a back-test result in as a finished run would.
+    Q_INVOKABLE void loadResult(const QString& text) {
+        kestrow::NavigationService::instance().providers().read<kestrow::Counter>().onDataLoaded(
+            kestrow::json::parse(text.toStdString()).asObject());
     }
     Q_INVOKABLE void undo() {
         kestrow::NavigationService::instance().providers().read<kestrow::Undo>().undo_action();
