@@ -1,7 +1,9 @@
 #include "block_list_model.h"
 
 #include "block_look.h"
+#include "format/en_us_format.h"
 #include "navigation/navigation_service.h"
+#include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "run/offset_providor.h"
 #include "store/tree_provider.h"
@@ -10,7 +12,6 @@
 #include "tables/all_symbols.h"
 #include "text.h"
 
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ template <class T> T& state() { return NavigationService::instance().providers()
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-bool hasChildren(const json::Object& node) {
+bool holdsChildren(const json::Object& node) {
     const json::Value list = node.get("children");
     return list.isArray() && !list.asArray().empty();
 }
@@ -38,7 +39,12 @@ std::string titleOf(const json::Object& node) { return _blockLook(node, {}).titl
 } // namespace
 
 BlockListModel::BlockListModel(QObject* parent)
-    : QAbstractListModel(parent), foldTimer_([this] {
+    : KeyedListModel({"depth", "isBranch", "inactive", "leaving", "entering", "background",
+                      "border", "accent", "glyph", "title", "subtitle", "branchLabel",
+                      "otherwise", "activeChip", "weightText", "unlisted", "hiddenCount",
+                      "foldable", "collapsed", "guideLines", "levelMark", "isAsset", "flash"},
+                     parent),
+      foldTimer_([this] {
           fold_.settle();
           refresh();
       }) {
@@ -47,56 +53,6 @@ BlockListModel::BlockListModel(QObject* parent)
     connect(&state<OffsetProvidor>(), &OffsetProvidor::changed, this, again);
     connect(&state<StudioState>(), &StudioState::changed, this, again);
     refresh();
-}
-
-int BlockListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(views_.size());
-}
-
-QHash<int, QByteArray> BlockListModel::roleNames() const {
-    return {{DepthRole, "depth"},           {IsBranchRole, "isBranch"},
-            {InactiveRole, "inactive"},     {LeavingRole, "leaving"},
-            {EnteringRole, "entering"},     {BackgroundRole, "background"},
-            {BorderRole, "border"},         {AccentRole, "accent"},
-            {GlyphRole, "glyph"},           {TitleRole, "title"},
-            {SubtitleRole, "subtitle"},     {BranchLabelRole, "branchLabel"},
-            {OtherwiseRole, "otherwise"},   {ActiveChipRole, "activeChip"},
-            {WeightTextRole, "weightText"}, {UnlistedRole, "unlisted"},
-            {HiddenCountRole, "hiddenCount"}, {FoldableRole, "foldable"},
-            {CollapsedRole, "collapsed"},   {GuideLinesRole, "guideLines"},
-            {LevelMarkRole, "levelMark"},   {IsAssetRole, "isAsset"},
-            {FlashRole, "flash"}};
-}
-
-QVariant BlockListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    const View& v = views_[static_cast<std::size_t>(index.row())];
-    switch (role) {
-    case DepthRole: return v.depth;
-    case IsBranchRole: return v.isBranch;
-    case InactiveRole: return v.inactive;
-    case LeavingRole: return v.leaving;
-    case EnteringRole: return v.entering;
-    case BackgroundRole: return v.background;
-    case BorderRole: return v.border;
-    case AccentRole: return v.accent;
-    case GlyphRole: return v.glyph;
-    case TitleRole: return v.title;
-    case SubtitleRole: return v.subtitle;
-    case BranchLabelRole: return v.branchLabel;
-    case OtherwiseRole: return v.otherwise;
-    case ActiveChipRole: return v.activeChip;
-    case WeightTextRole: return v.weightText;
-    case UnlistedRole: return v.unlisted;
-    case HiddenCountRole: return v.hiddenCount;
-    case FoldableRole: return v.foldable;
-    case CollapsedRole: return v.collapsed;
-    case GuideLinesRole: return v.guideLines;
-    case LevelMarkRole: return v.levelMark;
-    case IsAssetRole: return v.isAsset;
-    case FlashRole: return v.flash;
-    default: return {};
-    }
 }
 
 RowRules BlockListModel::rules() const {
@@ -113,40 +69,42 @@ RowRules BlockListModel::rules() const {
     return rules;
 }
 
-BlockListModel::View BlockListModel::viewOf(const TreeRow& row, const RowRules& rules,
-                                            const QString& activeDay) const {
-    View v;
-    v.key = row.node.identity();
-    v.depth = row.depth;
-    v.isBranch = row.isBranch;
-    v.inactive = row.inactive;
-    v.leaving = row.leaving;
-    v.entering = row.entering;
-    v.guideLines = std::min(row.depth, 4);
-    if (row.depth > 4) v.levelMark = QStringLiteral("L%1").arg(row.depth + 1);
-    v.flash = state<StudioState>().flash(row.node);
-    v.collapsed = row.node.get("collapsed?").isTrue();
+QVariantMap BlockListModel::valuesOf(const TreeRow& row, const RowRules& rules,
+                                     const QString& activeDay) const {
     const bool asset = json::textOf(row.node, "step") == "asset";
-    v.isAsset = asset;
-    v.foldable = !asset && hasChildren(row.node);
-    if (v.foldable && v.collapsed) v.hiddenCount = _descendantCount(row.node, rules);
+    const bool collapsed = row.node.get("collapsed?").isTrue();
+    const bool foldable = !asset && holdsChildren(row.node);
+    QVariantMap v{
+        {QStringLiteral("depth"), row.depth},
+        {QStringLiteral("isBranch"), row.isBranch},
+        {QStringLiteral("inactive"), row.inactive},
+        {QStringLiteral("leaving"), row.leaving},
+        {QStringLiteral("entering"), row.entering},
+        {QStringLiteral("guideLines"), std::min(row.depth, 4)},
+        {QStringLiteral("levelMark"), row.depth > 4 ? QStringLiteral("L%1").arg(row.depth + 1) : QString()},
+        {QStringLiteral("flash"), state<StudioState>().flash(row.node)},
+        {QStringLiteral("collapsed"), collapsed},
+        {QStringLiteral("isAsset"), asset},
+        {QStringLiteral("foldable"), foldable},
+        {QStringLiteral("hiddenCount"), foldable && collapsed ? _descendantCount(row.node, rules) : 0},
+    };
     if (row.isBranch) {
-        v.branchLabel = qs(branchLabel(row));
-        v.otherwise = row.node.get("is-else-condition?").isTrue();
+        v.insert(QStringLiteral("branchLabel"), qs(branchLabel(row)));
+        v.insert(QStringLiteral("otherwise"), row.node.get("is-else-condition?").isTrue());
         if (rules.showAnalysis && !row.inactive)
-            v.activeChip = QStringLiteral("active ") + activeDay;
+            v.insert(QStringLiteral("activeChip"), QStringLiteral("active ") + activeDay);
         return v;
     }
     const BlockLook look = _blockLook(row.node, counterColours());
-    v.background = QColor::fromRgba(look.background);
-    v.border = QColor::fromRgba(look.border);
-    v.accent = QColor::fromRgba(look.accent);
-    v.glyph = qs(look.glyph);
-    v.title = qs(look.title);
-    v.subtitle = qs(look.subtitle);
-    if (const auto weight = weightText(row)) v.weightText = qs(*weight);
-    v.unlisted =
-        asset && !All_symbols().containsKey(text::upperAscii(json::textOf(row.node, "ticker")));
+    v.insert(QStringLiteral("background"), QColor::fromRgba(look.background));
+    v.insert(QStringLiteral("border"), QColor::fromRgba(look.border));
+    v.insert(QStringLiteral("accent"), QColor::fromRgba(look.accent));
+    v.insert(QStringLiteral("glyph"), qs(look.glyph));
+    v.insert(QStringLiteral("title"), qs(look.title));
+    v.insert(QStringLiteral("subtitle"), qs(look.subtitle));
+    if (const auto weight = weightText(row)) v.insert(QStringLiteral("weightText"), qs(*weight));
+    v.insert(QStringLiteral("unlisted"),
+             asset && !All_symbols().containsKey(text::upperAscii(json::textOf(row.node, "ticker"))));
     return v;
 }
 
@@ -163,93 +121,67 @@ void BlockListModel::refresh() {
     if (rowRules.showAnalysis) {
         const QList<QDateTime>& dates = state<Counter>().dates();
         const int day = std::clamp(rowRules.day, 0, static_cast<int>(dates.size()) - 1);
-        activeDay = QLocale(QLocale::English, QLocale::UnitedStates)
-                        .toString(dates[day].date(), QStringLiteral("MMM d"));
+        const QDate date = dates[day].date();
+        activeDay = qs(format::date({date.year(), date.month(), date.day()}, "MMM d"));
     }
     // A block listed twice (a leaving row that came back before the fold settled) keeps its
     // first row, so that every key stays unique.
     std::vector<RowPtr> rows;
-    std::vector<View> views;
+    QList<Row> values;
     QSet<const void*> seen;
     for (RowPtr& row : shown) {
-        if (seen.contains(row->node.identity())) continue;
-        seen.insert(row->node.identity());
-        views.push_back(viewOf(*row, rowRules, activeDay));
+        const void* identity = row->node.identity();
+        if (seen.contains(identity)) continue;
+        seen.insert(identity);
+        values.append({QString::number(reinterpret_cast<quintptr>(identity), 16),
+                       valuesOf(*row, rowRules, activeDay)});
         rows.push_back(std::move(row));
     }
-    apply(std::move(rows), std::move(views));
+    rows_ = std::move(rows);
+    setRows(values);
     refreshPins();
 }
 
-void BlockListModel::apply(std::vector<RowPtr> rows, std::vector<View> views) {
-    QSet<const void*> keep;
-    for (const View& v : views) keep.insert(v.key);
-    for (int i = static_cast<int>(views_.size()) - 1; i >= 0; --i) {
-        if (keep.contains(views_[static_cast<std::size_t>(i)].key)) continue;
-        beginRemoveRows({}, i, i);
-        views_.erase(views_.begin() + i);
-        rows_.erase(rows_.begin() + i);
-        endRemoveRows();
-    }
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        const int at = static_cast<int>(i);
-        if (i >= views_.size() || views_[i].key != views[i].key) {
-            const auto found = std::find_if(views_.begin() + static_cast<long>(i), views_.end(),
-                                            [&](const View& v) { return v.key == views[i].key; });
-            if (found == views_.end()) {
-                beginInsertRows({}, at, at);
-                views_.insert(views_.begin() + at, views[i]);
-                rows_.insert(rows_.begin() + at, rows[i]);
-                endInsertRows();
-                continue;
-            }
-            const int from = static_cast<int>(found - views_.begin());
-            beginMoveRows({}, from, from, {}, at);
-            std::rotate(views_.begin() + at, views_.begin() + from, views_.begin() + from + 1);
-            std::rotate(rows_.begin() + at, rows_.begin() + from, rows_.begin() + from + 1);
-            endMoveRows();
-        }
-        rows_[i] = rows[i];
-        if (views_[i] == views[i]) continue;
-        views_[i] = views[i];
-        emit dataChanged(index(at), index(at));
-    }
-}
-
 void BlockListModel::toggleFold(int row) {
-    if (row < 0 || row >= rowCount()) return;
-    json::Object node = rows_[static_cast<std::size_t>(row)]->node;
-    state<StudioState>().armFold(node);
-    node.set("collapsed?", !node.get("collapsed?").isTrue());
-    state<TreeProvider>().notifyListeners();
+    guardQmlCall([&] {
+        if (row < 0 || row >= count()) return;
+        json::Object node = rows_[static_cast<std::size_t>(row)]->node;
+        state<StudioState>().armFold(node);
+        node.set("collapsed?", !node.get("collapsed?").isTrue());
+        state<TreeProvider>().notifyListeners();
+    });
 }
 
 void BlockListModel::reorder(int from, int to) {
-    const ReorderPlan plan = planReorder(rows_, from, to, titleOf);
-    NavigationService& navigation = NavigationService::instance();
-    if (plan.kind == ReorderPlan::Kind::Nothing) return;
-    TreeProvider& tree = state<TreeProvider>();
-    if (plan.kind == ReorderPlan::Kind::Refused) {
-        navigation.showSnackBar(qs(plan.message), 4);
-        tree.notifyListeners();
-        return;
-    }
-    json::Array siblings = plan.siblings;
-    const json::Value block = plan.block;
-    const std::size_t oldIndex = plan.oldIndex;
-    const std::size_t newIndex = plan.newIndex;
-    state<Undo>().add_action({[=]() mutable { moveWithin(siblings, block, newIndex); },
-                              [=]() mutable { moveWithin(siblings, block, oldIndex); }});
-    navigation.showActionSnackBar(qs(plan.message), QStringLiteral("Undo"), [] {
-        state<Undo>().undo_action();
-        state<TreeProvider>().notifyListenersAfterDelay();
+    guardQmlCall([&] {
+        const ReorderPlan plan = planReorder(rows_, from, to, titleOf);
+        NavigationService& navigation = NavigationService::instance();
+        if (plan.kind == ReorderPlan::Kind::Nothing) return;
+        TreeProvider& tree = state<TreeProvider>();
+        if (plan.kind == ReorderPlan::Kind::Refused) {
+            navigation.showSnackBar(qs(plan.message), 4);
+            tree.notifyListeners();
+            return;
+        }
+        json::Array siblings = plan.siblings;
+        const json::Value block = plan.block;
+        const std::size_t oldIndex = plan.oldIndex;
+        const std::size_t newIndex = plan.newIndex;
+        state<Undo>().add_action({[=]() mutable { moveWithin(siblings, block, newIndex); },
+                                  [=]() mutable { moveWithin(siblings, block, oldIndex); }});
+        navigation.showActionSnackBar(qs(plan.message), QStringLiteral("Undo"), [] {
+            state<Undo>().undo_action();
+            state<TreeProvider>().notifyListenersAfterDelay();
+        });
     });
 }
 
 void BlockListModel::copyBlock(int row) {
-    if (row < 0 || row >= rowCount()) return;
-    state<Undo>().copy_node(rows_[static_cast<std::size_t>(row)]->node);
-    NavigationService::instance().showSnackBar(QStringLiteral("Copied. Paste it inside any block."), 4);
+    guardQmlCall([&] {
+        if (row < 0 || row >= count()) return;
+        state<Undo>().copy_node(rows_[static_cast<std::size_t>(row)]->node);
+        NavigationService::instance().showSnackBar(QStringLiteral("Copied. Paste it inside any block."), 4);
+    });
 }
 
 void BlockListModel::updatePins(int topRow) {
@@ -259,7 +191,7 @@ void BlockListModel::updatePins(int topRow) {
 
 void BlockListModel::refreshPins() {
     std::vector<RowPtr> ancestors;
-    if (topRow_ >= 0 && topRow_ < rowCount()) ancestors = rows_[static_cast<std::size_t>(topRow_)]->ancestors;
+    if (topRow_ >= 0 && topRow_ < count()) ancestors = rows_[static_cast<std::size_t>(topRow_)]->ancestors;
     if (ancestors == pinnedAncestors_) return;
     pinnedAncestors_ = ancestors;
     pinRows_ = pinsFor(ancestors, titleOf);
@@ -277,9 +209,9 @@ int BlockListModel::indexOfPin(int pin) const {
 }
 
 int BlockListModel::estimatedDistance(int from, int to) const {
-    const int count = rowCount();
-    from = std::clamp(from, 0, count);
-    to = std::clamp(to, 0, count);
+    const int rows = count();
+    from = std::clamp(from, 0, rows);
+    to = std::clamp(to, 0, rows);
     int distance = 0;
     for (int i = std::min(from, to); i < std::max(from, to); ++i)
         distance += estimatedHeight(*rows_[static_cast<std::size_t>(i)]);

@@ -6,8 +6,8 @@
 
 #include "block_rows.h"
 
-#include <QAbstractListModel>
-#include <QColor>
+#include "models/keyed_list_model.h"
+
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,46 +15,15 @@
 
 namespace kestrow {
 
-class BlockListModel : public QAbstractListModel {
+class BlockListModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
-    // The pins for the top row last asked for (updatePins).
+    // The pins for the top row last asked for (updatePins): {depth, label}.
     Q_PROPERTY(QVariantList pins READ pins NOTIFY pinsChanged)
 public:
-    enum Role {
-        DepthRole = Qt::UserRole + 1,
-        IsBranchRole,
-        InactiveRole,
-        LeavingRole,
-        EnteringRole,
-        BackgroundRole,
-        BorderRole,
-        AccentRole,
-        GlyphRole,
-        TitleRole,
-        SubtitleRole,
-        BranchLabelRole,
-        OtherwiseRole,
-        ActiveChipRole,
-        WeightTextRole,
-        UnlistedRole,
-        HiddenCountRole,
-        FoldableRole,
-        CollapsedRole,
-        GuideLinesRole,
-        LevelMarkRole,
-        IsAssetRole,
-        FlashRole,
-    };
-    Q_ENUM(Role)
-
     static constexpr int kFoldSettleMs = 450;
 
     explicit BlockListModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     // Rebuilds the rows from the live tree and applies the difference.
     Q_INVOKABLE void refresh();
@@ -73,33 +42,18 @@ public:
     // The estimated distance from the top of row `from` to the top of row `to` (negative upward).
     Q_INVOKABLE int estimatedDistance(int from, int to) const;
 
-    const std::vector<RowPtr>& rows() const { return rows_; }
+    const std::vector<RowPtr>& treeRows() const { return rows_; }
     QVariantList pins() const { return pins_; }
 
 signals:
     void pinsChanged();
 
 private:
-    // What a delegate shows of a row; compared to find the rows that changed.
-    struct View {
-        const void* key = nullptr;
-        int depth = 0;
-        bool isBranch = false, inactive = false, leaving = false, entering = false;
-        QColor background, border, accent;
-        QString glyph, title, subtitle, branchLabel, activeChip, weightText, levelMark;
-        bool otherwise = false, unlisted = false, foldable = false, collapsed = false;
-        bool isAsset = false, flash = false;
-        int hiddenCount = 0, guideLines = 0;
-        friend bool operator==(const View&, const View&) = default;
-    };
-
     RowRules rules() const;
-    View viewOf(const TreeRow& row, const RowRules& rules, const QString& activeDay) const;
-    void apply(std::vector<RowPtr> rows, std::vector<View> views);
+    QVariantMap valuesOf(const TreeRow& row, const RowRules& rules, const QString& activeDay) const;
     void refreshPins();
 
-    std::vector<RowPtr> rows_;
-    std::vector<View> views_;
+    std::vector<RowPtr> rows_; // in the model's order
     FoldRows fold_;
     Timer foldTimer_;
     std::vector<RowPtr> pinnedAncestors_;
