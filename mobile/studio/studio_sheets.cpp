@@ -1,6 +1,7 @@
 #include "studio_sheets.h"
 
 #include "block_edits.h"
+#include "block_list_model.h"
 #include "block_look.h"
 #include "navigation/navigation_service.h"
 #include "reports/error_boundary.h"
@@ -54,27 +55,28 @@ struct Template {
     const char* title;
     const char* subtitle;
     std::optional<BlockTemplate> kind;
+    const char* accent; // the badge, in the colour of the block it adds
 };
 
 // In the sheet's order; "asset" and "paste" are not templates.
 const Template kAddEntries[] = {
-    {"asset", "BUILDING BLOCKS", "$", "Asset", "A stock or ETF", std::nullopt},
-    {"group", "", "[ ]", "Group", "Organize blocks inside a named group", BlockTemplate::group},
+    {"asset", "BUILDING BLOCKS", "$", "Asset", "A stock or ETF", std::nullopt, "#6366F1"},
+    {"group", "", "[ ]", "Group", "Organize blocks inside a named group", BlockTemplate::group, "#4B5563"},
     {"weightEqually", "WEIGHT (ALLOCATION)", "=", "Weight equally",
-     "Split evenly between all assets or blocks", BlockTemplate::weightEqually},
+     "Split evenly between all assets or blocks", BlockTemplate::weightEqually, "#047857"},
     {"weightSpecified", "", "%", "Weight specified",
-     "Set each share yourself, assign the remainder", BlockTemplate::weightSpecified},
+     "Set each share yourself, assign the remainder", BlockTemplate::weightSpecified, "#047857"},
     {"inverseVolatility", "", "σ", "Weight by inverse volatility",
-     "Calmer assets get more, over a window you pick", BlockTemplate::inverseVolatility},
+     "Calmer assets get more, over a window you pick", BlockTemplate::inverseVolatility, "#047857"},
     {"simpleCondition", "IF/ELSE (CONDITIONAL)", "if", "Simple condition",
      "An indicator of an asset against a value (e.g. 20-day return > 0%)",
-     BlockTemplate::simpleCondition},
+     BlockTemplate::simpleCondition, "#1D4ED8"},
     {"complexCondition", "", "vs", "Complex condition",
      "One indicator against another (e.g. SPY vs QQQ 5-day return)",
-     BlockTemplate::complexCondition},
+     BlockTemplate::complexCondition, "#1D4ED8"},
     {"filter", "FILTER", "↕", "Filter",
-     "Sort assets by an indicator and keep the top or bottom few", BlockTemplate::filter},
-    {"paste", "CLIPBOARD", "⎘", "Paste", "", std::nullopt},
+     "Sort assets by an indicator and keep the top or bottom few", BlockTemplate::filter, "#6D28D9"},
+    {"paste", "CLIPBOARD", "⎘", "Paste", "", std::nullopt, "#9E9E9E"},
 };
 
 struct WrapKind {
@@ -82,13 +84,14 @@ struct WrapKind {
     const char* glyph;
     const char* title;
     const char* subtitle;
+    const char* accent;
 };
 
 const WrapKind kWrapKinds[] = {
-    {"wt-cash-equal", "=", "Weight equally", "Split evenly between them"},
-    {"wt-cash-specified", "%", "Weight specified", "Set each share yourself"},
-    {"wt-inverse-vol", "σ", "Inverse volatility", "Calmer blocks get more"},
-    {"group", "[ ]", "Group", "A named group; splits evenly"},
+    {"wt-cash-equal", "=", "Weight equally", "Split evenly between them", "#047857"},
+    {"wt-cash-specified", "%", "Weight specified", "Set each share yourself", "#047857"},
+    {"wt-inverse-vol", "σ", "Inverse volatility", "Calmer blocks get more", "#047857"},
+    {"group", "[ ]", "Group", "A named group; splits evenly", "#4B5563"},
 };
 
 QVariantMap actionEntry(const QString& id, const QString& text, const QString& subtitle = {},
@@ -149,6 +152,7 @@ void StudioSheets::showAddBlockSheet(const json::Object& parent) {
                                             {"glyph", QString::fromUtf8(entry.glyph)},
                                             {"title", QString::fromUtf8(entry.title)},
                                             {"subtitle", subtitle},
+                                            {"accent", QString::fromLatin1(entry.accent)},
                                             {"enabled", enabled}});
     }
     emit addBlockChanged();
@@ -157,6 +161,41 @@ void StudioSheets::showAddBlockSheet(const json::Object& parent) {
 
 void StudioSheets::addToTopLevel() {
     guardQmlCall([this] { showAddBlockSheet(state<TreeProvider>().tree()); });
+}
+
+namespace {
+
+const TreeRow* rowAt(const BlockListModel* rows, int row) {
+    if (!rows || row < 0 || row >= static_cast<int>(rows->treeRows().size())) return nullptr;
+    return rows->treeRows()[static_cast<std::size_t>(row)].get();
+}
+
+} // namespace
+
+void StudioSheets::tapRow(BlockListModel* rows, int row) {
+    guardQmlCall([&] {
+        const TreeRow* r = rowAt(rows, row);
+        if (!r || (r->isBranch && isElse(r->node))) return;
+        showNodeEditor(r->node, r->parent);
+    });
+}
+
+void StudioSheets::openRowActions(BlockListModel* rows, int row) {
+    guardQmlCall([&] {
+        if (const TreeRow* r = rowAt(rows, row)) showNodeActions(r->node, r->parent, r->isBranch);
+    });
+}
+
+void StudioSheets::addInsideRow(BlockListModel* rows, int row) {
+    guardQmlCall([&] {
+        if (const TreeRow* r = rowAt(rows, row)) showAddBlockSheet(r->node);
+    });
+}
+
+void StudioSheets::deleteRow(BlockListModel* rows, int row) {
+    guardQmlCall([&] {
+        if (const TreeRow* r = rowAt(rows, row)) deleteNode(r->node, r->parent);
+    });
 }
 
 void StudioSheets::chooseAddEntry(const QString& id) {
@@ -313,6 +352,7 @@ QVariantList StudioSheets::wrapKinds() const {
                                {"glyph", QString::fromUtf8(kind.glyph)},
                                {"title", QString::fromUtf8(kind.title)},
                                {"subtitle", QString::fromUtf8(kind.subtitle)},
+                               {"accent", QString::fromLatin1(kind.accent)},
                                {"selected", wrapKind_ == QLatin1String(kind.kind)}});
     return out;
 }

@@ -19,18 +19,20 @@ class QJSEngine;
 
 namespace kestrow {
 
+class BlockListModel;
+
 class StudioSheets : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     // "Inside the strategy", "Inside Then", "Inside “Group”", …
     Q_PROPERTY(QString addBlockLine READ addBlockLine NOTIFY addBlockChanged)
-    // {id, heading (first of its section, else empty), glyph, title, subtitle, enabled}
+    // {id, heading (first of its section, else empty), glyph, accent, title, subtitle, enabled}
     Q_PROPERTY(QVariantList addBlockEntries READ addBlockEntries NOTIFY addBlockChanged)
     Q_PROPERTY(QString actionsTitle READ actionsTitle NOTIFY actionsChanged)
     // {id ("divider" for a divider), text, subtitle, destructive, disc (a colour or "")}
     Q_PROPERTY(QVariantList actionEntries READ actionEntries NOTIFY actionsChanged)
-    // {kind, glyph, title, subtitle, selected}
+    // {kind, glyph, accent, title, subtitle, selected}
     Q_PROPERTY(QVariantList wrapKinds READ wrapKinds NOTIFY wrapChanged)
     // {label, chosen}; empty when the block has no siblings to take in
     Q_PROPERTY(QVariantList wrapCandidates READ wrapCandidates NOTIFY wrapChanged)
@@ -55,6 +57,13 @@ public:
 
     // "Add to top level": the sheet for the root.
     Q_INVOKABLE void addToTopLevel();
+    // What a row of the block list does: a tap opens the editor (an asset's actions; nothing
+    // for an Otherwise heading), a long press or right click the actions, the heading's plus and
+    // "Add a block inside" the add-block sheet, the hover bin the delete.
+    Q_INVOKABLE void tapRow(kestrow::BlockListModel* rows, int row);
+    Q_INVOKABLE void openRowActions(kestrow::BlockListModel* rows, int row);
+    Q_INVOKABLE void addInsideRow(kestrow::BlockListModel* rows, int row);
+    Q_INVOKABLE void deleteRow(kestrow::BlockListModel* rows, int row);
     Q_INVOKABLE void chooseAddEntry(const QString& id);
     Q_INVOKABLE void chooseAction(const QString& id);
     Q_INVOKABLE void chooseWrapKind(const QString& kind);
