@@ -87,6 +87,18 @@ QVariantMap BlockListModel::valuesOf(const TreeRow& row, const RowRules& rules,
         {QStringLiteral("isAsset"), asset},
         {QStringLiteral("foldable"), foldable},
         {QStringLiteral("hiddenCount"), foldable && collapsed ? _descendantCount(row.node, rules) : 0},
+        // Every row has every value, so that a delegate's properties are never left unset.
+        {QStringLiteral("background"), QColor(Qt::transparent)},
+        {QStringLiteral("border"), QColor(Qt::transparent)},
+        {QStringLiteral("accent"), QColor(Qt::transparent)},
+        {QStringLiteral("glyph"), QString()},
+        {QStringLiteral("title"), QString()},
+        {QStringLiteral("subtitle"), QString()},
+        {QStringLiteral("branchLabel"), QString()},
+        {QStringLiteral("otherwise"), false},
+        {QStringLiteral("activeChip"), QString()},
+        {QStringLiteral("weightText"), QString()},
+        {QStringLiteral("unlisted"), false},
     };
     if (row.isBranch) {
         v.insert(QStringLiteral("branchLabel"), qs(branchLabel(row)));
