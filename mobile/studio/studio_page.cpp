@@ -4,6 +4,7 @@
 #include "block_edits.h"
 #include "block_rows.h"
 #include "navigation/navigation_service.h"
+#include "platform/scheduler.h"
 #include "plain_language.h"
 #include "prompts.h"
 #include "reports/error_boundary.h"
@@ -132,14 +133,16 @@ void StudioPage::newStrategy() {
                 return;
             }
             // Making a strategy replaces the open one, so unsaved edits are asked about first,
-            // as when another strategy is opened.
-            const QString open = treeText(state<TreeProvider>().tree(), "name");
-            confirmMobile(QStringLiteral("Discard unsaved changes?"),
-                          QStringLiteral("“%1” has changes that are not saved.").arg(open),
-                          [make](bool discard) {
-                              if (discard) make();
-                          },
-                          QStringLiteral("Discard"));
+            // as when another strategy is opened; asked once the name's dialog has gone.
+            Scheduler::instance().singleShot(0, self, [make] {
+                const QString open = treeText(state<TreeProvider>().tree(), "name");
+                confirmMobile(QStringLiteral("Discard unsaved changes?"),
+                              QStringLiteral("“%1” has changes that are not saved.").arg(open),
+                              [make](bool discard) {
+                                  if (discard) make();
+                              },
+                              QStringLiteral("Discard"));
+            });
         });
     });
 }

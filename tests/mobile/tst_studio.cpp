@@ -84,6 +84,7 @@ private slots:
         page.newStrategy();
         QCOMPARE(studio.folder.navigation.dialogs, QStringList{"New strategy | Name [Cancel, OK]"});
         QVERIFY(studio.folder.navigation.answerDialog("OK", "  Fresh  "));
+        studio.folder.clock.advance(0);
         if (unsaved) {
             QCOMPARE(studio.folder.navigation.dialogs.last(),
                      "Discard unsaved changes? | “Live” has changes that are not saved. [Cancel, Discard]");

@@ -19,7 +19,14 @@ TestCase {
             anchors.fill: parent
             property alias page: page
             MobileStudioPage { id: page; anchors.fill: parent }
-            DialogHost {}
+            // The root screen's dialog, as the application shows it.
+            RequestDialog { id: requestDialog }
+            Connections {
+                target: NavigationService
+                function onDialogRequested(request, title, text, buttons, hasInput, input) {
+                    requestDialog.ask(request, title, text, buttons, hasInput, input)
+                }
+            }
         }
     }
 
@@ -100,19 +107,17 @@ TestCase {
         tryVerify(() => item.visible && item.width > 0 && item.parent.parent.parent.opacity === 1)
         waitForRendering(item)
         mouseClick(item)
-        tryVerify(() => dialog(page, "promptMobile") !== null && dialog(page, "promptMobile").opened)
-        const prompt = dialog(page, "promptMobile")
-        compare(prompt.title, "New strategy")
+        const request = findChild(page.parent, "requestDialog")
+        tryCompare(request, "opened", true)
+        compare(request.title, "New strategy")
         keyClick("N")
         keyClick("o")
-        mouseClick(findChild(prompt, "promptOk"))
-        tryVerify(() => dialog(page, "confirmMobile") !== null && dialog(page, "confirmMobile").opened)
-        const confirm = dialog(page, "confirmMobile")
-        compare(confirm.title, "Discard unsaved changes?")
-        compare(confirm.message, "“Big Tech Momentum” has changes that are not saved.")
-        compare(findChild(confirm, "confirmAction").text, "Discard")
+        mouseClick(findChild(request.footer, "requestDialogButton_OK"))
+        tryVerify(() => request.opened && request.title === "Discard unsaved changes?")
+        compare(request.text, "“Big Tech Momentum” has changes that are not saved.")
+        verify(findChild(request.footer, "requestDialogButton_Discard"))
         keyClick(Qt.Key_Escape)
-        tryVerify(() => dialog(page, "confirmMobile") === null)
+        tryCompare(request, "visible", false)
         compare(findChild(page, "studioTitle").text, "Big Tech Momentum")
         verify(Undo.somethingChanged)
     }
