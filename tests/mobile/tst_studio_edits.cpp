@@ -433,7 +433,7 @@ private slots:
         const Object group = at(s.tree(), {2});
         s.sheets.showAddBlockSheet(group);
         s.sheets.chooseAddEntry("asset");
-        QCOMPARE(s.folder.navigation.routes, QStringList{"pick studio/TickerSearchPage.qml {\"title\":\"Add an asset\"}"});
+        QCOMPARE(s.folder.navigation.routes, QStringList{"pick editors/TickerSearchPage.qml {\"title\":\"Add an asset\"}"});
         QVERIFY(s.folder.navigation.answerPicker(QVariant())); // left without a ticker
         QVERIFY(s.undo.undoStack().empty());
         s.sheets.chooseAddEntry("asset");

@@ -64,7 +64,7 @@ TestCase {
         mouseClick(entry)
         tryCompare(sheet, "visible", false)
         compare(pickers.count, 1)
-        compare(pickers.signalArguments[0][1], "studio/TickerSearchPage.qml")
+        compare(pickers.signalArguments[0][1], "editors/TickerSearchPage.qml")
         compare(pickers.signalArguments[0][2].title, "Add an asset")
         NavigationService.answerPicker(pickers.signalArguments[0][0], "SPY")
         compare(host.rows.rowCount(), before + 1)
