@@ -10,7 +10,6 @@
 #include "tables/all_symbols.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
