@@ -167,13 +167,28 @@ std::optional<double> numberOf(simdjson::dom::element e) {
     }
 }
 
+// Bar files nest two levels; anything deeper is left to the generic reader, whose depth limit
+// then decides.
+constexpr std::size_t kFastDepth = 64;
+
+// One parser per thread: it keeps its buffers, sized for the largest file so far, between reads.
+simdjson::dom::parser& threadParser() {
+    thread_local simdjson::dom::parser parser = [] {
+        simdjson::dom::parser p;
+        (void)p.allocate(1 << 16, kFastDepth); // a failure leaves max_depth() unset, see fastBars
+        return p;
+    }();
+    return parser;
+}
+
 // The bars of a cache file's text with simdjson, which validates the whole text and reads the
 // bar fields without building a generic value tree. nullopt for anything that is not plainly a
 // good file; the generic reader then decides, so the errors keep its wording.
 std::optional<std::vector<Bar>> fastBars(simdjson::dom::parser& parser, const char* data,
                                          std::size_t size, bool padded) {
-    // The generic reader refuses a NUL byte anywhere.
-    if (std::memchr(data, '\0', size) != nullptr) return std::nullopt;
+    // The generic reader refuses a NUL byte anywhere, and nesting deeper than its own limit.
+    if (std::memchr(data, '\0', size) != nullptr || parser.max_depth() != kFastDepth)
+        return std::nullopt;
     simdjson::dom::element root;
     if (parser.parse(data, size, !padded).get(root) != simdjson::SUCCESS) return std::nullopt;
     simdjson::dom::array items;
@@ -211,12 +226,6 @@ std::vector<Bar> genericBars(std::string_view text) {
     const json::Value decoded = json::parse(text);
     if (!decoded.isArray()) throw TypeError("the file does not hold a JSON array");
     return toBars(decoded.asArray());
-}
-
-// One parser per thread: it keeps its buffers, sized for the largest file so far, between reads.
-simdjson::dom::parser& threadParser() {
-    thread_local simdjson::dom::parser parser;
-    return parser;
 }
 
 std::string errnoText(int error) {
@@ -653,7 +662,7 @@ std::vector<Bar> getBars(const std::string& symbol, const std::string& from, con
             // Derived data only: fetching the range again mends it, where failing would fail
             // every later run until the user clears the price data.
             std::cerr << "bar cache file " << path << " is damaged (" << read.damage
-                      << "); fetching " << symbol << " again" << std::endl;
+                      << "); fetching " << clipped(symbol) << " again" << std::endl;
         }
         const json::Array objects = fetchAll(symbol, from, to, keyId, secret, options);
         // Every bar is read and checked before the file is written: a bad one must fail this

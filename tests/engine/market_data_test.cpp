@@ -735,6 +735,8 @@ TEST(MarketDataCacheText, ReadsLikeTheGenericReader) {
         "[" + bar + "] x",
         "[" + bar + ",]",
         "{}",
+        R"([{"t":"2021-03-05","o":1,"h":1,"l":1,"c":1,"x":)" + std::string(json::kMaxDepth, '[') +
+            std::string(json::kMaxDepth, ']') + "}]",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
