@@ -159,11 +159,14 @@ std::optional<std::string> badBars(const std::vector<Bar>& bars, std::string_vie
 // exact value, reals as parsed.
 std::optional<double> numberOf(simdjson::dom::element e) {
     switch (e.type()) {
-    case simdjson::dom::element_type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
+    case simdjson::dom::element_type::INT64:
+        return static_cast<double>(e.get_int64().value_unsafe());
     case simdjson::dom::element_type::UINT64:
         return static_cast<double>(e.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE: return e.get_double().value_unsafe();
-    default: return std::nullopt;
+    case simdjson::dom::element_type::DOUBLE:
+        return e.get_double().value_unsafe();
+    default:
+        return std::nullopt;
     }
 }
 
@@ -209,11 +212,20 @@ std::optional<std::vector<Bar>> fastBars(simdjson::dom::parser& parser, const ch
             case 't':
                 hasT = field.value.get_string().get(t) == simdjson::SUCCESS;
                 break;
-            case 'o': o = numberOf(field.value); break;
-            case 'h': h = numberOf(field.value); break;
-            case 'l': l = numberOf(field.value); break;
-            case 'c': c = numberOf(field.value); break;
-            default: break;
+            case 'o':
+                o = numberOf(field.value);
+                break;
+            case 'h':
+                h = numberOf(field.value);
+                break;
+            case 'l':
+                l = numberOf(field.value);
+                break;
+            case 'c':
+                c = numberOf(field.value);
+                break;
+            default:
+                break;
             }
         }
         if (!hasT || t.size() < 10 || !o || !h || !l || !c) return std::nullopt;
@@ -267,7 +279,8 @@ std::optional<std::string> readCacheBytes(const std::string& path, const std::st
     for (;;) {
         if (bytes.size() - got <= simdjson::SIMDJSON_PADDING)
             bytes.resize(bytes.size() * 2 + 65536);
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got - simdjson::SIMDJSON_PADDING);
+        const ssize_t n =
+            ::read(fd, bytes.data() + got, bytes.size() - got - simdjson::SIMDJSON_PADDING);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw fail(errnoText(errno));
         if (n == 0) break;
@@ -415,8 +428,8 @@ void requireWebAddress(const std::string& base) {
     std::string scheme = base.substr(0, base.find(':'));
     for (char& ch : scheme)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    const bool web = (scheme == "http" || scheme == "https") &&
-                     base.compare(scheme.size(), 3, "://") == 0;
+    const bool web =
+        (scheme == "http" || scheme == "https") && base.compare(scheme.size(), 3, "://") == 0;
     if (!web)
         throw ArgumentError("the market-data address must start with http:// or https://, not \"" +
                             clipped(base) + "\"");
@@ -471,9 +484,10 @@ public:
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - started);
             const bool tooLarge = body.over || rc == CURLE_FILESIZE_EXCEEDED;
-            throw HttpError(alpacaFailure(symbol_, tooLarge ? "the answer is larger than " +
-                                                                  megabytesText(options_.maxPageBytes)
-                                                            : failure(rc, took)),
+            throw HttpError(alpacaFailure(symbol_, tooLarge
+                                                       ? "the answer is larger than " +
+                                                             megabytesText(options_.maxPageBytes)
+                                                       : failure(rc, took)),
                             0);
         }
         Response response;
@@ -553,7 +567,8 @@ json::Array fetchAll(const std::string& symbol, const std::string& from, const s
         if (bars.isArray()) {
             if (bars.asArray().size() > options.maxBars - objects.size())
                 throw HttpError(alpacaFailure(symbol, "the service sent more than " +
-                                                          std::to_string(options.maxBars) + " bars"),
+                                                          std::to_string(options.maxBars) +
+                                                          " bars"),
                                 0);
             for (const json::Value& bar : bars.asArray())
                 objects.push_back(bar);
@@ -577,8 +592,7 @@ json::Array fetchAll(const std::string& symbol, const std::string& from, const s
 
 // The outside world's failures that are not ours (no memory, no thread, no handle), as one of
 // ours naming the symbol.
-template <typename F>
-auto namingFailures(const std::string& symbol, F&& work) {
+template <typename F> auto namingFailures(const std::string& symbol, F&& work) {
     try {
         return work();
     } catch (const Error&) {
@@ -699,8 +713,8 @@ BarsBySymbol loadBars(const std::vector<std::string>& symbols, const std::string
     {
         // A bounded pool: a thread and a connection per symbol fail long before 2,000 symbols
         // under ordinary desktop limits.
-        const std::size_t wanted = std::min(std::max<std::size_t>(options.parallelFetches, 1),
-                                            symbols.size());
+        const std::size_t wanted =
+            std::min(std::max<std::size_t>(options.parallelFetches, 1), symbols.size());
         std::vector<std::jthread> workers;
         workers.reserve(wanted);
         for (std::size_t i = 0; i < wanted; ++i) {
