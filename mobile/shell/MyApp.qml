@@ -63,6 +63,11 @@ Control {
         CrashReportsPage {}
     }
 
+    Component {
+        id: requestDialog
+        RequestDialog {}
+    }
+
     Connections {
         target: NavigationService
         function onAlertDialogRequested(text) {
@@ -76,6 +81,23 @@ Control {
         }
         function onCrashReportsPageRequested() {
             navigator.push(reportsPage)
+        }
+        // Pages are named by their place in the module ("settings/MobileSettingsPage.qml").
+        function onPushRequested(page, properties) {
+            navigator.push(Qt.resolvedUrl("../" + page), properties)
+        }
+        function onPopRequested() {
+            if (navigator.depth > 1)
+                navigator.pop()
+        }
+        function onPopToFirstRequested() {
+            navigator.pop(null)
+        }
+        function onDialogRequested(request, title, text, buttons, hasInput, input, destructive) {
+            requestDialog.createObject(root, {
+                request: request, title: title, message: text, buttons: buttons,
+                hasInput: hasInput, input: input, destructive: destructive
+            }).open()
         }
     }
 
