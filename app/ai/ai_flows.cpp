@@ -5,6 +5,10 @@
 #include "tables/all_symbols.h"
 #include "platform/console.h"
 #include "errors.h"
+#include "navigation/navigation_service.h"
+#include "run/counter.h"
+#include "state/providers.h"
+#include "store/tree_provider.h"
 #include "store/readable_name.h"
 #include "strategy_tree.h"
 #include "tembla.h"
@@ -162,6 +166,49 @@ void askAboutStrategy(const QuestionSubject& subject, const std::string& questio
         }
         done(Outcome<AiAnswer>::of(std::move(answer)));
     });
+}
+
+QuestionSubject questionSubject(const TreeProvider& trees, const Counter& counter) {
+    QuestionSubject subject{trees.tree(), std::nullopt};
+    const json::Object& figures = counter.otherData();
+    if (figures.empty()) return subject;
+    const auto values = [](const QList<ChartData>& points) {
+        std::vector<double> out;
+        out.reserve(points.size());
+        for (const ChartData& point : points)
+            out.push_back(point.value);
+        return out;
+    };
+    const auto figure = [&figures](std::string_view key) -> std::optional<double> {
+        const json::Value* value = figures.find(key);
+        if (!value || value->isNull()) return std::nullopt;
+        return ensureDouble(*value);
+    };
+    ai::BacktestSeries series;
+    for (const QDateTime& day : counter.dates())
+        series.days.push_back(day.date().toString(Qt::ISODate).toStdString());
+    series.totals = values(counter.totalValueSeries());
+    series.spy = values(counter.spySeries());
+    for (auto it = counter.tickerSeries().cbegin(); it != counter.tickerSeries().cend(); ++it)
+        series.holdings.emplace_back(it.key().toStdString(), values(it.value()));
+    series.annualizedReturnPercent = figure("annualizedreturn");
+    series.sharpe = figure("sharpe");
+    series.stale = trees.needsBacktest();
+    subject.results = std::move(series);
+    return subject;
+}
+
+void askAboutStrategy(const std::string& question, const std::vector<ai::AiTurn>& turns,
+                      ai::Then<AiAnswer> done) {
+    QuestionSubject subject;
+    try {
+        Providers& providers = NavigationService::instance().providers();
+        subject = questionSubject(providers.read<TreeProvider>(), providers.read<Counter>());
+    } catch (...) {
+        done(Outcome<AiAnswer>::current());
+        return;
+    }
+    askAboutStrategy(subject, question, turns, std::move(done));
 }
 
 } // namespace kestrow
