@@ -65,8 +65,16 @@ void openInStudio(QObject* screen, const QString& path) {
     });
 }
 
-void StrategyOpener::open(QObject* screen, const QString& path) {
+void openMobileSettings() {
+    NavigationService::instance().push(QStringLiteral("settings/MobileSettingsPage.qml"));
+}
+
+void PageRoutes::openStrategy(QObject* screen, const QString& path) {
     guardQmlCall([&] { mobileOpenStrategy(screen, path); });
+}
+
+void PageRoutes::openSettings() {
+    guardQmlCall([] { openMobileSettings(); });
 }
 
 } // namespace kestrow

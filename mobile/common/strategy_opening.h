@@ -22,13 +22,18 @@ void openInStudio(QObject* screen, const QString& path);
 
 inline constexpr int kOpenDelayMs = 5;
 
-class StrategyOpener : public QObject {
+// Pushes the Settings page over the shell.
+void openMobileSettings();
+
+// The pages' ways to other pages, for QML.
+class PageRoutes : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 public:
     using QObject::QObject;
-    Q_INVOKABLE void open(QObject* screen, const QString& path);
+    Q_INVOKABLE void openStrategy(QObject* screen, const QString& path);
+    Q_INVOKABLE void openSettings();
 };
 
 } // namespace kestrow
