@@ -4,26 +4,41 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kestrow
 
-// One dialog asked for through NavigationService: a title, a message (or, with a text field,
-// the field's label) and its buttons, the last being the main one. Whatever closes it answers
-// the request exactly once; closing without a button answers with no button.
+// The dialog NavigationService asks for: a title, a text, an optional text field and buttons
+// in the order given, the last one the main one. Every way of closing it answers exactly once.
 Dialog {
     id: dialog
     objectName: "requestDialog"
 
-    property int request: 0
-    property string message
+    property int request: -1
+    property string text
     property var buttons: []
     property bool hasInput: false
-    property string input
+    // A destructive question draws its main button in the error colour.
     property bool destructive: false
+    property alias inputText: field.text
     property bool answered: false
 
-    function answer(button) {
-        if (answered)
-            return
+    function ask(id, title, text, buttons, hasInput, input, destructive) {
+        answerOpen("", "")
+        request = id
+        dialog.title = title
+        dialog.text = text
+        dialog.buttons = buttons
+        dialog.hasInput = hasInput
+        dialog.destructive = destructive === true
+        field.text = input
+        answered = false
+        open()
+        if (hasInput) field.forceActiveFocus()
+    }
+    function answerOpen(button, typed) {
+        if (answered || request < 0) return
         answered = true
-        NavigationService.answerDialog(request, button, hasInput ? field.text : "")
+        NavigationService.answerDialog(request, button, typed)
+    }
+    function press(button) {
+        answerOpen(button, field.text)
         close()
     }
 
@@ -31,39 +46,25 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 400)
     modal: true
-    focus: true
     font.capitalization: Font.MixedCase
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-
-    onOpened: if (hasInput) field.forceActiveFocus()
-    onClosed: {
-        answer("")
-        destroy()
-    }
-
-    Connections {
-        target: NavigationService
-        function onPopToFirstRequested() { dialog.close() }
-    }
+    onClosed: answerOpen("", "")
 
     ColumnLayout {
         width: parent.width
-        spacing: 12
+        spacing: 16
         Label {
-            objectName: "dialogMessage"
             Layout.fillWidth: true
-            visible: !dialog.hasInput && text.length > 0
-            text: dialog.message
+            visible: dialog.text.length > 0
+            text: dialog.text
             wrapMode: Text.Wrap
         }
         TextField {
             id: field
-            objectName: "dialogField"
+            objectName: "requestDialogField"
             Layout.fillWidth: true
             visible: dialog.hasInput
-            placeholderText: dialog.message
-            text: dialog.input
-            onAccepted: dialog.answer(dialog.buttons[dialog.buttons.length - 1])
+            selectByMouse: true
+            onAccepted: if (dialog.buttons.length > 0) dialog.press(dialog.buttons[dialog.buttons.length - 1])
         }
     }
 
@@ -71,18 +72,16 @@ Dialog {
         alignment: Qt.AlignRight
         Repeater {
             model: dialog.buttons
-            Button {
+            delegate: Button {
                 required property string modelData
                 required property int index
-                readonly property bool main: index === dialog.buttons.length - 1
-                objectName: "dialogButton_" + modelData
+                objectName: "requestDialogButton_" + modelData
                 text: modelData
-                flat: !(main && dialog.hasInput)
-                highlighted: main && dialog.hasInput
-                Material.foreground: main && dialog.destructive ? "#B3261E" : dialog.Material.foreground
-                // The box would map roles to its own answers; every button answers directly.
+                flat: true
+                highlighted: index === dialog.buttons.length - 1
+                Material.accent: highlighted && dialog.destructive ? "#B3261E" : dialog.Material.accent
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
-                onClicked: dialog.answer(modelData)
+                onClicked: dialog.press(modelData)
             }
         }
     }

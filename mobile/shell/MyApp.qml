@@ -63,9 +63,19 @@ Control {
         CrashReportsPage {}
     }
 
-    Component {
+    RequestDialog {
         id: requestDialog
-        RequestDialog {}
+    }
+
+    // A page of the module by its path below the module's root ("studio/Page.qml").
+    function pageUrl(page) {
+        return Qt.resolvedUrl("../" + page)
+    }
+    // A picker page that goes without a choice answers as closed.
+    function answerPickerOnTop() {
+        const top = navigator.currentItem
+        if (top && top.pickerRequest !== undefined)
+            NavigationService.answerPicker(top.pickerRequest, undefined)
     }
 
     Connections {
@@ -82,22 +92,28 @@ Control {
         function onCrashReportsPageRequested() {
             navigator.push(reportsPage)
         }
-        // Pages are named by their place in the module ("settings/MobileSettingsPage.qml").
         function onPushRequested(page, properties) {
-            navigator.push(Qt.resolvedUrl("../" + page), properties)
+            navigator.push(root.pageUrl(page), properties)
         }
         function onPopRequested() {
-            if (navigator.depth > 1)
-                navigator.pop()
+            if (navigator.depth < 2) return
+            root.answerPickerOnTop()
+            navigator.pop()
         }
         function onPopToFirstRequested() {
-            navigator.pop(null)
+            requestDialog.close()
+            while (navigator.depth > 1) {
+                root.answerPickerOnTop()
+                navigator.pop(null)
+            }
         }
         function onDialogRequested(request, title, text, buttons, hasInput, input, destructive) {
-            requestDialog.createObject(root, {
-                request: request, title: title, message: text, buttons: buttons,
-                hasInput: hasInput, input: input, destructive: destructive
-            }).open()
+            requestDialog.ask(request, title, text, buttons, hasInput, input, destructive)
+        }
+        function onPickerRequested(request, page, properties) {
+            const withRequest = Object.assign({}, properties)
+            withRequest.pickerRequest = request
+            navigator.push(root.pageUrl(page), withRequest)
         }
     }
 
