@@ -17,28 +17,32 @@ Dialog {
     // A destructive question draws its main button in the error colour.
     property bool destructive: false
     property alias inputText: field.text
-    property bool answered: false
+    // What the closing dialog answers; empty when it was closed without a button.
+    property string pressed
+    property string typed
 
     function ask(id, title, text, buttons, hasInput, input, destructive) {
-        answerOpen("", "")
+        // A request that comes while one is shown or closing replaces it.
+        if (request >= 0) answer(request, pressed, typed)
         request = id
+        pressed = ""
+        typed = ""
         dialog.title = title
         dialog.text = text
         dialog.buttons = buttons
         dialog.hasInput = hasInput
         dialog.destructive = destructive === true
         field.text = input
-        answered = false
         open()
         if (hasInput) field.forceActiveFocus()
     }
-    function answerOpen(button, typed) {
-        if (answered || request < 0) return
-        answered = true
-        NavigationService.answerDialog(request, button, typed)
+    function answer(id, button, text) {
+        request = -1
+        NavigationService.answerDialog(id, button, text)
     }
     function press(button) {
-        answerOpen(button, field.text)
+        pressed = button
+        typed = field.text
         close()
     }
 
@@ -47,7 +51,9 @@ Dialog {
     width: Math.min(parent.width - 48, 400)
     modal: true
     font.capitalization: Font.MixedCase
-    onClosed: answerOpen("", "")
+    // Answered only once the dialog is gone, so that a question asked from the answer opens
+    // afresh instead of being closed with this one.
+    onClosed: if (request >= 0) answer(request, pressed, typed)
 
     ColumnLayout {
         width: parent.width
