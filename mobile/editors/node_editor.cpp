@@ -1,5 +1,6 @@
 #include "node_editor.h"
 
+#include "block_edits.h"
 #include "block_look.h"
 #include "condition_timeline.h"
 #include "navigation/navigation_service.h"
@@ -261,7 +262,7 @@ QVariantList NodeEditorDraft::shares() const {
     for (std::size_t i = 0; i < kids_.size(); ++i) {
         const double share = weights_[i];
         const double remainder = std::clamp(100 - (sum - share), 0.0, 100.0);
-        const BlockLook look = _blockLook(shownBlock_(kids_[i]), [](const std::string&) { return 0u; });
+        const BlockLook look = _blockLook(_shownBlock(kids_[i]), [](const std::string&) { return 0u; });
         list.append(QVariantMap{
             {QStringLiteral("name"), qs(look.title)},
             {QStringLiteral("share"), std::clamp(share, 0.0, 100.0)},

@@ -13,7 +13,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -68,12 +67,7 @@ class NodeEditorDraft : public QObject {
     // Only for a branch; the branch as stored, not the working copy.
     Q_PROPERTY(ConditionTimeline* timeline READ timeline CONSTANT)
 public:
-    // The block a share row names for a child: the child itself unless the studio shows
-    // another block in its place.
-    using ShownBlock = std::function<json::Object(const json::Object&)>;
-
     explicit NodeEditorDraft(json::Object node, QObject* parent = nullptr);
-    void setShownBlock(ShownBlock shownBlock) { shownBlock_ = std::move(shownBlock); }
 
     QString title() const;
     QString form() const;
@@ -147,7 +141,6 @@ private:
     QString description_;
     QString rhsValue_;
     ConditionTimeline* timeline_ = nullptr;
-    ShownBlock shownBlock_ = [](const json::Object& child) { return child; };
 };
 
 // Opens the node editor sheet on the block: a working copy handed to the sheet, gone with it.
