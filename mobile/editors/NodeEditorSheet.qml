@@ -231,29 +231,33 @@ Popup {
                 Repeater {
                     model: sheet.draft.shares
                     delegate: ColumnLayout {
+                        id: shareRow
                         required property int index
-                        required property var modelData
+                        required property string name
+                        required property real share
+                        required property string percentText
+                        required property string remainderTip
                         Layout.fillWidth: true
                         spacing: 0
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
                                 Layout.fillWidth: true
-                                text: modelData.name
+                                text: shareRow.name
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
                             Label {
                                 objectName: "sharePercent_" + index
-                                text: modelData.percentText
+                                text: shareRow.percentText
                                 font.weight: Font.DemiBold
                             }
                             ToolButton {
                                 objectName: "assignRemainder_" + index
                                 text: "⇥"
                                 ToolTip.visible: hovered
-                                ToolTip.text: modelData.remainderTip
-                                Accessible.name: modelData.remainderTip
+                                ToolTip.text: shareRow.remainderTip
+                                Accessible.name: shareRow.remainderTip
                                 onClicked: sheet.draft.assignRemainder(index)
                             }
                         }
@@ -263,7 +267,7 @@ Popup {
                             from: 0
                             to: 100
                             stepSize: 1
-                            value: modelData.share
+                            value: shareRow.share
                             onMoved: sheet.draft.setShare(index, value)
                         }
                     }

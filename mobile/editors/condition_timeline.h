@@ -20,7 +20,6 @@ namespace kestrow {
 struct TimelineBand {
     int from = 0; // first true day
     int to = 0;   // one past the last true day
-    friend bool operator==(const TimelineBand&, const TimelineBand&) = default;
 };
 
 struct Timeline {

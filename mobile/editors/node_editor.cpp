@@ -111,7 +111,9 @@ std::vector<long> wholeShares(const std::vector<double>& shares) {
 }
 
 NodeEditorDraft::NodeEditorDraft(json::Object node, QObject* parent)
-    : QObject(parent), node_(std::move(node)) {
+    : QObject(parent), node_(std::move(node)),
+      shares_({QByteArrayLiteral("name"), QByteArrayLiteral("share"), QByteArrayLiteral("percentText"),
+               QByteArrayLiteral("remainderTip")}) {
     for (const auto& [key, value] : node_) {
         if (key == "children") continue;
         draft_.set(key, value.isObject() || value.isArray() ? json::deep_copy(value) : value);
@@ -131,6 +133,8 @@ NodeEditorDraft::NodeEditorDraft(json::Object node, QObject* parent)
     rhsValue_ = qs(fixedValue() || isNumberText(rhs) ? rhs : std::string());
     if (stepOf(draft_) == "if-child")
         timeline_ = new ConditionTimeline(node_, state<Counter>(), this);
+    refreshShares();
+    connect(this, &NodeEditorDraft::changed, this, &NodeEditorDraft::refreshShares);
 }
 
 QString NodeEditorDraft::title() const {
@@ -256,21 +260,21 @@ QString NodeEditorDraft::weightLine() const {
 
 double NodeEditorDraft::total() const { return std::accumulate(weights_.begin(), weights_.end(), 0.0); }
 
-QVariantList NodeEditorDraft::shares() const {
-    QVariantList list;
+void NodeEditorDraft::refreshShares() {
+    QList<KeyedListModel::Row> rows;
     const double sum = total();
     for (std::size_t i = 0; i < kids_.size(); ++i) {
         const double share = weights_[i];
         const double remainder = std::clamp(100 - (sum - share), 0.0, 100.0);
         const BlockLook look = _blockLook(_shownBlock(kids_[i]), [](const std::string&) { return 0u; });
-        list.append(QVariantMap{
-            {QStringLiteral("name"), qs(look.title)},
-            {QStringLiteral("share"), std::clamp(share, 0.0, 100.0)},
-            {QStringLiteral("percentText"), QStringLiteral("%1%").arg(rounded(share))},
-            {QStringLiteral("remainderTip"),
-             QStringLiteral("Assign the remainder (%1%)").arg(rounded(remainder))}});
+        rows.append({QString::number(i),
+                     {{QStringLiteral("name"), qs(look.title)},
+                      {QStringLiteral("share"), std::clamp(share, 0.0, 100.0)},
+                      {QStringLiteral("percentText"), QStringLiteral("%1%").arg(rounded(share))},
+                      {QStringLiteral("remainderTip"),
+                       QStringLiteral("Assign the remainder (%1%)").arg(rounded(remainder))}}});
     }
-    return list;
+    shares_.setRows(rows);
 }
 
 QString NodeEditorDraft::totalText() const { return QStringLiteral("Total %1%").arg(rounded(total())); }

@@ -6,6 +6,7 @@
 // tree as one undo step, and closing the sheet any other way throws it away.
 
 #include "json.h"
+#include "models/keyed_list_model.h"
 
 #include <QObject>
 #include <QString>
@@ -55,8 +56,9 @@ class NodeEditorDraft : public QObject {
     Q_PROPERTY(bool fixedValue READ fixedValue NOTIFY changed)
     Q_PROPERTY(QString valueSuffix READ valueSuffix NOTIFY changed)
     Q_PROPERTY(QString weightLine READ weightLine NOTIFY changed)
-    // {name, share (0–100), percentText, remainderTip}
-    Q_PROPERTY(QVariantList shares READ shares NOTIFY changed)
+    // One row a child, keyed by its position: name, share (0–100), percentText, remainderTip.
+    // Rows change in place, so a share's slider keeps its drag while the texts follow it.
+    Q_PROPERTY(KeyedListModel* shares READ shares CONSTANT)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(bool totalIsHundred READ totalIsHundred NOTIFY changed)
     Q_PROPERTY(QString filterLine READ filterLine NOTIFY changed)
@@ -87,7 +89,7 @@ public:
     bool fixedValue() const;
     QString valueSuffix() const;
     QString weightLine() const;
-    QVariantList shares() const;
+    KeyedListModel* shares() { return &shares_; }
     QString totalText() const;
     bool totalIsHundred() const;
     QString filterLine() const;
@@ -98,7 +100,6 @@ public:
     ConditionTimeline* timeline() const { return timeline_; }
 
     const json::Object& draft() const { return draft_; }
-    const std::vector<double>& weights() const { return weights_; }
 
     // An indicator, comparator or "top"/"bottom" choice.
     Q_INVOKABLE void setValue(const QString& key, const QString& value);
@@ -132,6 +133,7 @@ private:
     int shownDays(const std::string& key) const;
     QVariantMap tickerRow(const std::string& key) const;
     double total() const;
+    void refreshShares();
 
     json::Object node_;
     json::Object draft_;
@@ -141,6 +143,7 @@ private:
     QString description_;
     QString rhsValue_;
     ConditionTimeline* timeline_ = nullptr;
+    KeyedListModel shares_;
 };
 
 // Opens the node editor sheet on the block: a working copy handed to the sheet, gone with it.

@@ -21,7 +21,6 @@ namespace kestrow {
 struct TickerMatch {
     std::string ticker;
     std::string name;
-    friend bool operator==(const TickerMatch&, const TickerMatch&) = default;
 };
 
 // The picker page; it answers with the chosen ticker, or nothing when it is left without one.

@@ -30,11 +30,12 @@ struct Editors {
     TreeProvider& provider = folder.state<TreeProvider>();
 };
 
-QStringList percents(const NodeEditorDraft& draft) {
+QStringList shareTexts(NodeEditorDraft& draft, const QString& role) {
     QStringList out;
-    for (const QVariant& share : draft.shares()) out << share.toMap().value("percentText").toString();
+    for (const KeyedListModel::Row& row : draft.shares()->rows()) out << row.values.value(role).toString();
     return out;
 }
+QStringList percents(NodeEditorDraft& draft) { return shareTexts(draft, "percentText"); }
 
 // A result that holds only the condition series and the days.
 json::Object resultWith(const QString& key, const QList<double>& series, int days) {
@@ -195,11 +196,11 @@ private slots:
             {"step":"asset","ticker":"GLD","weight":{"num":"x","den":100}}]})"));
         // A num that is not a number starts at an even share.
         QCOMPARE(percents(draft), (QStringList{"60%", "60%", "33%"}));
-        QCOMPARE(draft.shares()[1].toMap()["name"].toString(), "Bonds");
+        QCOMPARE(shareTexts(draft, "name"), (QStringList{"SPY", "Bonds", "GLD"}));
         QCOMPARE(draft.totalText(), "Total 153%");
         QVERIFY(!draft.totalIsHundred());
         // The others total 120: nothing is left for the first.
-        QCOMPARE(draft.shares()[2].toMap()["remainderTip"].toString(), "Assign the remainder (0%)");
+        QCOMPARE(shareTexts(draft, "remainderTip")[2], "Assign the remainder (0%)");
         draft.assignRemainder(2);
         QCOMPARE(percents(draft), (QStringList{"60%", "60%", "0%"}));
         draft.setShare(1, 10);

@@ -59,6 +59,8 @@ TestCase {
         const row = findChild(sheet.contentItem, "tickerRow_lhs-val")
         compare(findChild(row, "tickerRowText_lhs-val").text, "SPY · SPDR S&P 500 ETF Trust")
         mouseClick(row)
+        // The sheet steps aside for the search; until it is gone its dimmer takes the clicks.
+        tryCompare(sheet, "visible", false)
 
         const navigator = findChild(app, "rootNavigator")
         tryCompare(navigator, "depth", 2)
