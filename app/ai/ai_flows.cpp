@@ -89,26 +89,31 @@ void sendAttempt(std::shared_ptr<StrategyRequest> request) {
         }
         const std::string& reply = outcome.get();
         request->conversation.push_back({"assistant", reply});
-        std::vector<std::string> problems;
+        // Reading is kept apart from handing the outcome over, so that only the reply's own
+        // format errors are fed back.
+        std::optional<AiProposal> proposal;
+        std::string unreadable;
         try {
-            AiProposal proposal = readProposal(*request, reply);
-            if (proposal.problems.empty() || request->attempt == kAttempts) {
-                request->done(Outcome<AiProposal>::of(std::move(proposal)));
-                return;
-            }
-            problems = proposal.problems;
+            proposal = readProposal(*request, reply);
         } catch (const FormatError& error) {
-            if (request->attempt == kAttempts) {
-                request->done(Outcome<AiProposal>::failed(std::make_exception_ptr(
-                    AiError("The AI did not write a strategy the app can read (" + error.message() +
-                            ")."))));
-                return;
-            }
-            problems = {"it does not parse: " + error.message()};
+            unreadable = error.message();
         } catch (...) {
             request->done(Outcome<AiProposal>::current());
             return;
         }
+        const bool last = request->attempt == kAttempts;
+        if (proposal && (proposal->problems.empty() || last)) {
+            request->done(Outcome<AiProposal>::of(std::move(*proposal)));
+            return;
+        }
+        if (!proposal && last) {
+            request->done(Outcome<AiProposal>::failed(std::make_exception_ptr(AiError(
+                "The AI did not write a strategy the app can read (" + unreadable + ")."))));
+            return;
+        }
+        const std::vector<std::string> problems =
+            proposal ? proposal->problems
+                     : std::vector<std::string>{"it does not parse: " + unreadable};
         request->conversation.push_back(
             {"user", "That strategy cannot be backtested: " + text::joined(problems, "; ") +
                          ". Fix it and answer again in the same form."});
