@@ -7,6 +7,7 @@
 #include "state/mobile_nav.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
+#include "studio/studio_state.h"
 
 #include <QJSEngine>
 
@@ -29,6 +30,7 @@ void registerStateObjects(Providers& providers) {
     providers.add<OffsetProvidor>([] { return std::make_unique<OffsetProvidor>(nullptr); });
     providers.add<Counter>([] { return std::make_unique<Counter>(nullptr); });
     providers.add<MobileAutoRun>([] { return std::make_unique<MobileAutoRun>(nullptr); });
+    providers.add<StudioState>([] { return std::make_unique<StudioState>(nullptr); });
     providers.add<CreateSession>([] { return std::make_unique<CreateSession>(nullptr); });
 }
 
