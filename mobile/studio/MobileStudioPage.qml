@@ -33,6 +33,7 @@ Page {
     signal askAiRequested(bool explain)
 
     StudioPage { id: studio }
+    onAskAiRequested: explain => studio.askAi(explain)
     BlockListModel { id: blocks }
 
     background: Rectangle { color: "#F8FAFC" }

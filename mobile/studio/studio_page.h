@@ -58,6 +58,8 @@ public:
     Q_INVOKABLE void dismissTidy();
     // Removes the weight blocks that do nothing as one undo step.
     Q_INVOKABLE void tidyUp();
+    // The ask-AI bar, and "Explain this strategy" with `explain`.
+    Q_INVOKABLE void askAi(bool explain);
 
 signals:
     void changed();

@@ -403,6 +403,15 @@ private slots:
                  QStringList{MobileAskAiPageState::kExplainRequest + "|It holds two funds."});
     }
 
+    void openingHidesTheSnackBarAndPushesThePage() {
+        folder_->navigation.NavigationService::showSnackBar(QStringLiteral("Saved"), 4);
+        openAskAi(true);
+        QVERIFY(!folder_->navigation.snackBarShown());
+        QCOMPARE(folder_->navigation.routes.size(), 1);
+        QVERIFY(folder_->navigation.routes[0].startsWith("push ask_ai/MobileAskAiPage.qml"));
+        QVERIFY(folder_->navigation.routes[0].contains("\"explain\":true"));
+    }
+
     void aResultAfterClosingIsDropped() {
         openTree(kOpenTree);
         page_->open(false);
