@@ -1,4 +1,5 @@
-# The built-in data tables: Qt-free, so the engine-side tests and the sanitizer build use them.
+# The built-in data tables and the screens' number and date formats: Qt-free, so the engine-side
+# tests and the sanitizer build use them.
 # Their data files under resources/ are compiled in, so the tables are complete at first read
 # with no file to find at run time.
 
@@ -19,7 +20,8 @@ endfunction()
 add_library(kestrow_tables STATIC
     ${CMAKE_CURRENT_LIST_DIR}/tables/all_symbols.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tables/sample_categories.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/tables/output.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/tables/output.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/format/en_us_format.cpp)
 target_include_directories(kestrow_tables PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kestrow_tables PUBLIC kestrow_engine)
 set_target_properties(kestrow_tables PROPERTIES POSITION_INDEPENDENT_CODE ON)

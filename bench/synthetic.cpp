@@ -97,4 +97,17 @@ json::Object trendSwitchTree(const std::vector<std::string>& symbols) {
         .asObject();
 }
 
+RunCase makeCase(std::size_t symbolCount, std::size_t days, bool trendSwitch) {
+    const std::vector<std::string> symbols = tickers(symbolCount);
+    std::vector<std::string> all = symbols;
+    all.emplace_back("SPY");
+    const std::vector<std::string> dates = weekdays(days);
+    return {trendSwitch ? trendSwitchTree(symbols) : filterAndInverseVolTree(symbols),
+            randomWalks(all, dates),
+            dates.front(),
+            dates.back(),
+            all.size(),
+            days};
+}
+
 } // namespace kestrow::bench

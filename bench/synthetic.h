@@ -32,4 +32,17 @@ json::Object filterAndInverseVolTree(const std::vector<std::string>& symbols);
 // (window 20) over the first 5.
 json::Object trendSwitchTree(const std::vector<std::string>& symbols);
 
+// One back-test from bars in memory: `symbols` synthetic symbols plus SPY over `days` weekdays.
+struct RunCase {
+    json::Object tree;
+    BarsBySymbol bars;
+    std::string from, to;
+    std::size_t symbols = 0; // SPY included
+    std::size_t days = 0;
+    double symbolDays() const { return static_cast<double>(symbols * days); }
+};
+
+// With `trendSwitch` the tree is trendSwitchTree, otherwise filterAndInverseVolTree.
+RunCase makeCase(std::size_t symbolCount, std::size_t days, bool trendSwitch);
+
 } // namespace kestrow::bench

@@ -43,17 +43,34 @@ bool rankedAbove(double a, double b) {
     return !std::signbit(a) && std::signbit(b);
 }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// yyyyMMdd for a text of the form "dddd-dd-dd" (any digits), else nothing. Such texts order as
+// their numbers do. Read once per bar, so written out in full.
+std::optional<std::int32_t> dayNumber(std::string_view date) {
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(date[i]) - '0'; };
+    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+    const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+    // Anything below '0' wraps around to a large number.
+    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
+        return std::nullopt;
+    return static_cast<std::int32_t>(((y0 * 10 + y1) * 10 + y2) * 10 + y3) * 10000 +
+           static_cast<std::int32_t>((m0 * 10 + m1) * 100 + d0 * 10 + d1);
+}
+
+std::string dayText(std::int32_t n) {
+    std::string text = "0000-00-00";
+    for (const std::size_t i : {9, 8, 6, 5, 3, 2, 1, 0}) {
+        text[i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    return text;
+}
+
 // Results leave the worker as JSON, which has no NaN or infinity.
 Value numberOrNull(double x) {
     return std::isfinite(x) ? Value(x) : Value(nullptr);
-}
-
-Array numberList(const std::vector<double>& values) {
-    Array out;
-    out.items().reserve(values.size());
-    for (double v : values)
-        out.push_back(v);
-    return out;
 }
 
 std::string_view yearOf(const std::string& date) {
@@ -200,6 +217,12 @@ struct BacktestRun::Node {
     std::vector<const Series*> kidSeries;
     bool sortWindowChecked = false;
     std::optional<std::int64_t> selectN;
+    // A filter's switches; reading them never fails, so they are read with the block.
+    bool sorts = false;
+    bool selects = false;
+    bool keepsBottom = false;
+    // The condition of a THEN branch, once an If has asked for it.
+    const Condition* condition = nullptr;
 
     // Per-visit working lists; a block never contains itself, so the walk never reenters them.
     std::vector<double> values;
@@ -228,8 +251,12 @@ BacktestRun::Node& BacktestRun::nodeFor(const Object& block) {
         node->rule = R::InverseVol;
     else if (step == "if")
         node->rule = R::If;
-    else if (step == "filter")
+    else if (step == "filter") {
         node->rule = R::Filter;
+        node->sorts = block.get("sort-by?").isTrue();
+        node->selects = block.get("select?").isTrue();
+        node->keepsBottom = json::textOf(block, "select-fn") == "bottom";
+    }
     else if (step == "asset")
         node->rule = R::Asset;
     Node& ref = *node;
@@ -278,60 +305,22 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
         nameId(symbol);
     const std::size_t symbolCount = symbols_.size();
 
-    kept_.resize(symbolCount);
-    for (std::size_t s = 0; s < symbolCount; ++s) {
-        const std::vector<Bar>* given = bars.find(symbols_[s]);
-        if (!given) continue;
-        kept_[s].reserve(given->size());
-        for (const Bar& bar : *given)
-            if (from <= bar.date && bar.date <= to) kept_[s].push_back(bar);
-    }
-
-    // The sorted distinct dates of all symbols. Each symbol's bars normally come oldest first,
-    // so merging list by list is linear where one sort of every date would dominate the run.
-    std::vector<std::string_view> dates, own, merged;
-    for (const auto& list : kept_) {
-        own.clear();
-        for (const Bar& bar : list)
-            own.emplace_back(bar.date);
-        if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
-        own.erase(std::unique(own.begin(), own.end()), own.end());
-        merged.clear();
-        std::set_union(dates.begin(), dates.end(), own.begin(), own.end(),
-                       std::back_inserter(merged));
-        dates.swap(merged);
-    }
-    timeline_.assign(dates.begin(), dates.end());
+    prepareDays(bars, from, to);
     const std::size_t days = timeline_.size();
-
-    barIndex_.assign(symbolCount, std::vector<std::int32_t>(days, -1));
-    for (std::size_t s = 0; s < symbolCount; ++s) {
-        const std::vector<Bar>& list = kept_[s];
-        std::int64_t j = -1;
-        for (std::size_t d = 0; d < days; ++d) {
-            while (j + 1 < static_cast<std::int64_t>(list.size()) &&
-                   list[static_cast<std::size_t>(j + 1)].date <= timeline_[d])
-                ++j;
-            barIndex_[s][d] = static_cast<std::int32_t>(j);
-        }
-    }
 
     for (const FnRef& ref : functions_) {
         const auto symbol = nameIds_.find(ref.ticker());
         if (symbol == nameIds_.end() || static_cast<std::size_t>(symbol->second) >= symbolCount)
             continue;
         const auto s = static_cast<std::size_t>(symbol->second);
-        Series closes;
-        closes.reserve(kept_[s].size());
-        for (const Bar& bar : kept_[s])
-            closes.push_back(bar.close);
-        const Series values = computeIndicator(ref.fn(), ref.window(), closes);
-        Series series(days, std::numeric_limits<double>::quiet_NaN());
+        const Series values = computeIndicator(ref.fn(), ref.window(), keptCloses_[s]);
+        Series series(days, kNaN);
+        const std::vector<std::int32_t>& at = barIndex_[s];
         for (std::size_t d = 0; d < days; ++d)
-            if (barIndex_[s][d] >= 0)
-                series[d] = values.at(static_cast<std::size_t>(barIndex_[s][d]));
+            if (at[d] >= 0) series[d] = values[static_cast<std::size_t>(at[d])];
         if (seriesIndex_.emplace(ref, series_.size()).second) series_.push_back(std::move(series));
     }
+    keptCloses_ = {};
 
     for (const Comparison& comparison : comparisons_) {
         const Condition condition{&comparison, seriesFor(comparison.lhs),
@@ -346,29 +335,135 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
                                          step ? std::optional<Value>(*step) : std::nullopt);
     }
 
-    bool found_start = false;
-    for (std::size_t d = 0; d < days && !found_start; ++d) {
-        bool ready = true;
-        for (std::size_t s = 0; s < symbolCount && ready; ++s)
-            ready = barIndex_[s][d] >= 0;
-        for (std::size_t f = 0; f < series_.size() && ready; ++f)
-            ready = !std::isnan(series_[f][d]);
-        if (ready) {
-            start_ = d;
-            found_start = true;
-        }
+    // A symbol's bar index never falls back, so once every symbol has a bar it stays so: the
+    // start is the first day from then on on which no series is NaN.
+    std::size_t first = 0;
+    for (const auto& at : barIndex_) {
+        const auto own = std::find_if(at.begin(), at.end(), [](std::int32_t j) { return j >= 0; });
+        first = std::max(first, static_cast<std::size_t>(own - at.begin()));
     }
-    if (!found_start) throw BacktestException(kNotEnoughHistoryMessage);
+    barIndex_ = {};
+    if (days == 0) throw BacktestException(kNotEnoughHistoryMessage);
+    start_ = first;
+    while (start_ < days && std::any_of(series_.begin(), series_.end(), [&](const Series& s) {
+               return std::isnan(s[start_]);
+           }))
+        ++start_;
+    if (start_ >= days) throw BacktestException(kNotEnoughHistoryMessage);
 
+    for (const auto& list : closes_)
+        finiteCloses_ = finiteCloses_ && std::all_of(list.begin() + static_cast<std::ptrdiff_t>(start_),
+                                                     list.end(), [](double c) { return std::isfinite(c); });
     holdings_.assign(symbolCount, 0);
-    stackSymbols_.resize(symbolCount);
     const std::size_t simulated = days - start_;
-    simulatedDays_.reserve(simulated);
     values_.reserve(simulated);
     stackCash_.reserve(simulated);
     stackTotal_.reserve(simulated);
-    for (auto& list : stackSymbols_)
-        list.reserve(simulated);
+}
+
+// Kept bars, the timeline and the price arrays. Dates are compared as numbers: "yyyy-MM-dd"
+// texts as yyyyMMdd, which orders them exactly as their texts; when any date of the run has
+// another form, every date is numbered by its rank among all of them instead.
+void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
+                              const std::string& to) {
+    const std::size_t symbolCount = symbols_.size();
+    std::vector<const std::vector<Bar>*> given(symbolCount);
+    for (std::size_t s = 0; s < symbolCount; ++s)
+        given[s] = bars.find(symbols_[s]);
+
+    // Each symbol's kept bars, in the order received, as day numbers and closes. The opens are
+    // read again through the bars' positions, only in next-open mode.
+    const std::optional<std::int32_t> firstPlain = dayNumber(from);
+    const std::optional<std::int32_t> lastPlain = dayNumber(to);
+    bool plain = firstPlain && lastPlain;
+    std::vector<std::vector<std::int32_t>> keptDays(symbolCount);
+    std::vector<std::vector<std::uint32_t>> keptAt(symbolCount);
+    keptCloses_.assign(symbolCount, {});
+    std::vector<std::string_view> ranked;
+    const auto keep = [&](const auto& number, std::int32_t first, std::int32_t last) {
+        for (std::size_t s = 0; s < symbolCount; ++s) {
+            keptDays[s].clear();
+            keptAt[s].clear();
+            keptCloses_[s].clear();
+            if (!given[s]) continue;
+            const std::vector<Bar>& list = *given[s];
+            keptDays[s].reserve(list.size());
+            if (!atClose_) keptAt[s].reserve(list.size());
+            keptCloses_[s].reserve(list.size());
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const std::optional<std::int32_t> day = number(list[i].date);
+                if (!day) return false;
+                if (*day < first || *day > last) continue;
+                keptDays[s].push_back(*day);
+                if (!atClose_) keptAt[s].push_back(static_cast<std::uint32_t>(i));
+                keptCloses_[s].push_back(list[i].close);
+            }
+        }
+        return true;
+    };
+    if (plain) plain = keep(dayNumber, *firstPlain, *lastPlain);
+    if (!plain) {
+        ranked = {from, to};
+        for (const auto* list : given)
+            if (list)
+                for (const Bar& bar : *list)
+                    ranked.push_back(bar.date);
+        std::sort(ranked.begin(), ranked.end());
+        ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
+        const auto rank = [&](std::string_view date) -> std::optional<std::int32_t> {
+            return static_cast<std::int32_t>(
+                std::lower_bound(ranked.begin(), ranked.end(), date) - ranked.begin());
+        };
+        keep(rank, *rank(from), *rank(to));
+    }
+
+    // The sorted distinct dates of all symbols. Each symbol's bars normally come oldest first,
+    // so merging list by list is linear.
+    std::vector<std::int32_t> dates, own, merged;
+    for (const auto& list : keptDays) {
+        own.assign(list.begin(), list.end());
+        if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        if (own == dates) continue; // the usual case: one calendar for every symbol
+        merged.clear();
+        std::set_union(dates.begin(), dates.end(), own.begin(), own.end(),
+                       std::back_inserter(merged));
+        dates.swap(merged);
+    }
+    const std::size_t days = dates.size();
+    timeline_.reserve(days);
+    for (const std::int32_t day : dates)
+        timeline_.push_back(plain ? dayText(day) : std::string(ranked[static_cast<std::size_t>(day)]));
+
+    closes_.assign(symbolCount, {});
+    opens_.assign(atClose_ ? 0 : symbolCount, {});
+    traded_.assign(symbolCount, {});
+    barIndex_.assign(symbolCount, {});
+    for (std::size_t s = 0; s < symbolCount; ++s) {
+        const std::vector<std::int32_t>& list = keptDays[s];
+        std::vector<double>& close = closes_[s];
+        std::vector<std::uint8_t>& traded = traded_[s];
+        std::vector<std::int32_t>& at = barIndex_[s];
+        close.assign(days, kNaN);
+        traded.assign(days, 0);
+        at.assign(days, -1);
+        std::int64_t j = -1;
+        const auto count = static_cast<std::int64_t>(list.size());
+        for (std::size_t d = 0; d < days; ++d) {
+            while (j + 1 < count && list[static_cast<std::size_t>(j + 1)] <= dates[d])
+                ++j;
+            if (j < 0) continue;
+            const auto k = static_cast<std::size_t>(j);
+            at[d] = static_cast<std::int32_t>(j);
+            close[d] = keptCloses_[s][k];
+            traded[d] = list[k] == dates[d];
+        }
+        if (atClose_) continue;
+        std::vector<double>& open = opens_[s];
+        open.assign(days, kNaN);
+        for (std::size_t d = 0; d < days; ++d)
+            if (at[d] >= 0) open[d] = (*given[s])[keptAt[s][static_cast<std::size_t>(at[d])]].open;
+    }
 }
 
 BacktestRun::~BacktestRun() = default;
@@ -390,33 +485,32 @@ const Series& BacktestRun::requireSeries(const FnRef& ref) const {
                      ": the ticker is not a single symbol of the strategy");
 }
 
-double BacktestRun::close(std::size_t symbol, std::size_t day) const {
-    return kept_[symbol][static_cast<std::size_t>(barIndex_[symbol][day])].close;
-}
-
-double BacktestRun::open(std::size_t symbol, std::size_t day) const {
-    return kept_[symbol][static_cast<std::size_t>(barIndex_[symbol][day])].open;
-}
-
-bool BacktestRun::hasBarOn(std::size_t symbol, std::size_t day) const {
-    const std::int32_t j = barIndex_[symbol][day];
-    return j >= 0 && kept_[symbol][static_cast<std::size_t>(j)].date == timeline_[day];
-}
-
 double BacktestRun::portfolioValue(std::size_t day) const {
     double held = 0.0;
-    for (std::size_t s = 0; s < symbols_.size(); ++s)
-        held += static_cast<double>(holdings_[s]) * close(s, day);
+    if (finiteCloses_) {
+        for (const std::uint32_t s : held_)
+            held += static_cast<double>(holdings_[s]) * closes_[s][day];
+    } else {
+        for (std::size_t s = 0; s < symbols_.size(); ++s)
+            held += static_cast<double>(holdings_[s]) * closes_[s][day];
+    }
     return cash_ + held;
 }
 
-// ---- the walk ----
-
-bool BacktestRun::conditionHolds(const Object& block, std::size_t day) const {
-    const auto it = conditions_.find(block.identity());
-    if (it == conditions_.end()) throw BacktestException(kIncompleteConditionMessage);
-    return comparisonValue(it->second, day) == 1.0;
+void BacktestRun::setHolding(std::size_t symbol, std::int64_t shares) {
+    changeHolding(symbol, shares);
 }
+
+void BacktestRun::changeHolding(std::size_t symbol, std::int64_t shares) {
+    const auto s = static_cast<std::uint32_t>(symbol);
+    const auto at = std::lower_bound(held_.begin(), held_.end(), s);
+    const bool listed = at != held_.end() && *at == s;
+    if (shares != 0 && !listed) held_.insert(at, s);
+    if (shares == 0 && listed) held_.erase(at);
+    holdings_[symbol] = shares;
+}
+
+// ---- the walk ----
 
 double BacktestRun::comparisonValue(const Condition& condition, std::size_t day) const {
     const Comparison& comparison = *condition.comparison;
@@ -506,7 +600,13 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
         const std::size_t n = node.children().size();
         if (n == 0) throw StateError("an if block has no THEN branch");
         Node& then = child(node, 0);
-        if (conditionHolds(then.block, day)) return walkNode(then, weight, day, targets);
+        if (!then.condition) {
+            const auto it = conditions_.find(then.block.identity());
+            if (it == conditions_.end()) throw BacktestException(kIncompleteConditionMessage);
+            then.condition = &it->second;
+        }
+        if (comparisonValue(*then.condition, day) == 1.0)
+            return walkNode(then, weight, day, targets);
         if (n < 2) throw StateError("an if block has no ELSE branch");
         return walkNode(child(node, 1), weight, day, targets);
     }
@@ -542,7 +642,8 @@ void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets
     for (std::size_t i = 0; i < n; ++i)
         node.order[i] = i;
 
-    if (node.block.get("sort-by?").isTrue()) {
+    const bool sorting = node.sorts;
+    if (sorting) {
         if (!node.sortWindowChecked) {
             const Value* window = node.block.find("sort-by-window-days");
             if (!window || window->isNull())
@@ -560,24 +661,39 @@ void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets
             }
             node.values[i] = (*node.kidSeries[i])[day];
         }
-        std::stable_sort(node.order.begin(), node.order.end(), [&](std::size_t a, std::size_t b) {
-            return rankedAbove(node.values[a], node.values[b]);
-        });
     }
 
     std::size_t first = 0;
     std::size_t last = n;
-    if (node.block.get("select?").isTrue()) {
+    if (node.selects) {
         if (!node.selectN) {
             const std::int64_t wanted = numbers::parseInt(json::textOf(node.block, "select-n"));
             if (wanted < 0) throw StateError("a filter cannot keep a negative number of blocks");
             node.selectN = wanted;
         }
         const std::size_t kept = std::min(n, static_cast<std::size_t>(*node.selectN));
-        if (json::textOf(node.block, "select-fn") == "bottom")
+        if (node.keepsBottom)
             first = n - kept;
         else
             last = kept;
+    }
+
+    if (sorting) {
+        // The stable order by value is the order by value, then tree position; only the kept
+        // part of the list needs to be put in that order.
+        const auto ranked = [&](std::size_t a, std::size_t b) {
+            if (rankedAbove(node.values[a], node.values[b])) return true;
+            return !rankedAbove(node.values[b], node.values[a]) && a < b;
+        };
+        const auto begin = node.order.begin();
+        const auto from = begin + static_cast<std::ptrdiff_t>(first);
+        if (first > 0) {
+            std::nth_element(begin, from, node.order.end(), ranked);
+            std::sort(from, node.order.end(), ranked);
+        } else {
+            std::partial_sort(begin, begin + static_cast<std::ptrdiff_t>(last), node.order.end(),
+                              ranked);
+        }
     }
     const double each = weight / static_cast<double>(last - first);
     for (std::size_t i = first; i < last; ++i)
@@ -603,31 +719,50 @@ BacktestRun::Weights BacktestRun::latestTargets() const {
 // ---- orders and fills ----
 
 BacktestRun::Orders BacktestRun::decide(std::size_t day, double value) {
-    return decideInto(day, value, scratch_);
+    return decideInto(day, value);
 }
 
-BacktestRun::Orders BacktestRun::decideInto(std::size_t day, double value, Targets& targets) {
+// Only a symbol that is held or has a target can get an order, so the others are not visited;
+// the orders still come in symbol order.
+BacktestRun::Orders& BacktestRun::decideInto(std::size_t day, double value) {
+    Targets& targets = scratch_;
     targets.reset();
     walkNode(nodeFor(tree_), 1.0, day, targets);
     latest_ = targets.order;
-    Orders orders;
-    for (std::size_t s = 0; s < symbols_.size(); ++s) {
-        const int at = s < targets.position.size() ? targets.position[s] : -1;
+
+    const std::size_t symbolCount = symbols_.size();
+    candidates_.clear();
+    for (const auto& [id, w] : targets.order)
+        if (static_cast<std::size_t>(id) < symbolCount)
+            candidates_.push_back(static_cast<std::uint32_t>(id));
+    std::sort(candidates_.begin(), candidates_.end());
+    const std::size_t targeted = candidates_.size();
+    candidates_.insert(candidates_.end(), held_.begin(), held_.end());
+    std::inplace_merge(candidates_.begin(),
+                       candidates_.begin() + static_cast<std::ptrdiff_t>(targeted),
+                       candidates_.end());
+    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+
+    orders_.clear();
+    for (const std::uint32_t s : candidates_) {
+        const int at = targets.position[s];
         const double w = at >= 0 ? targets.order[static_cast<std::size_t>(at)].second : 0.0;
         std::int64_t change;
         if (w == 0.0) {
             change = -holdings_[s];
         } else {
-            const double c = close(s, day);
+            const double c = closes_[s][day];
             change =
                 wholeShares((w * value - static_cast<double>(holdings_[s]) * c) / c, symbols_[s]);
         }
-        if (change != 0) orders.push_back({s, change});
+        if (change != 0) orders_.push_back({s, change});
     }
-    return orders;
+    return orders_;
 }
 
 void BacktestRun::fill(const Orders& orders, std::size_t day, Price price) {
+    if (price == Price::Open && opens_.empty())
+        throw StateError("a run that trades at the close keeps no opening prices");
     const double rate = slippageBps_ / 10000.0;
     for (const bool buying : {false, true}) {
         for (const Order& order : orders) {
@@ -646,7 +781,10 @@ void BacktestRun::fill(const Orders& orders, std::size_t day, Price price) {
                     q = wholeShares(affordable, symbols_[order.symbol]);
                 if (q == 0) continue;
             }
-            holdings_[order.symbol] += q;
+            changeHolding(order.symbol, holdings_[order.symbol] + q);
+            changes_.push_back({static_cast<std::uint32_t>(day),
+                                static_cast<std::uint32_t>(order.symbol),
+                                holdings_[order.symbol]});
             cash_ -= static_cast<double>(q) * f;
             slippagePaid_ += static_cast<double>(q < 0 ? -q : q) * p * slippageBps_ / 10000.0;
         }
@@ -655,77 +793,118 @@ void BacktestRun::fill(const Orders& orders, std::size_t day, Price price) {
 
 // ---- the day loop ----
 
-void BacktestRun::record(std::size_t day, double value) {
-    simulatedDays_.push_back(day);
-    values_.push_back(value);
-    for (std::size_t s = 0; s < symbols_.size(); ++s)
-        stackSymbols_[s].push_back(_round2(static_cast<double>(holdings_[s]) * close(s, day)));
-    stackCash_.push_back(_round2(cash_));
-    stackTotal_.push_back(_round2(value));
-}
-
 void BacktestRun::simulate() {
     // The records would hold two runs' days.
-    if (!simulatedDays_.empty()) throw StateError("a back-test run is simulated only once");
+    if (simulated_) throw StateError("a back-test run is simulated only once");
+    simulated_ = true;
+    startHoldings_ = holdings_;
+    changes_.clear();
     Orders pending;
     for (std::size_t d = start_; d < timeline_.size(); ++d) {
         if (atClose_) {
-            fill(decide(d, portfolioValue(d)), d, Price::Close);
+            fill(decideInto(d, portfolioValue(d)), d, Price::Close);
         } else {
             fill(pending, d, Price::Open);
             pending.clear();
         }
         const double value = portfolioValue(d);
-        record(d, value);
-        if (!atClose_) pending = decide(d, value);
+        values_.push_back(value);
+        stackCash_.push_back(_round2(cash_));
+        stackTotal_.push_back(_round2(value));
+        if (!atClose_) pending.swap(decideInto(d, value));
     }
 
+    const std::size_t simulated = values_.size();
     for (const Comparison& comparison : comparisons_) {
         const Condition condition{&comparison, seriesFor(comparison.lhs),
                                   comparison.rhs ? seriesFor(*comparison.rhs) : nullptr};
-        std::vector<double> holds;
-        holds.reserve(simulatedDays_.size());
-        for (std::size_t d : simulatedDays_)
-            holds.push_back(comparisonValue(condition, d));
+        Array holds;
+        holds.items().reserve(simulated);
+        for (std::size_t d = start_; d < timeline_.size(); ++d)
+            holds.items().emplace_back(comparisonValue(condition, d));
         const std::string key = comparison.key();
-        if (comparison.showAnalysis) showAnalysis_.set(key, numberList(holds));
-        showAnalysis_.set(comparison.lhs.ticker() + key, numberList(holds));
+        if (comparison.showAnalysis) showAnalysis_.set(key, json::deep_copy(holds));
+        showAnalysis_.set(comparison.lhs.ticker() + key, holds);
     }
 }
 
 // ---- the result map ----
 
-json::Object BacktestRun::result() const {
-    if (simulatedDays_.empty())
+json::Object BacktestRun::result() {
+    if (!simulated_ || values_.empty())
         throw StateError("a back-test run has no result before it is simulated");
+    if (closes_.empty()) throw StateError("a back-test run gives its result once");
     const std::size_t days = timeline_.size();
     const std::size_t last = days - 1;
+    const std::size_t simulated = days - start_;
+    const std::size_t symbolCount = symbols_.size();
     const double finalValue = values_.back();
+    series_ = {};
+    opens_ = {};
+    traded_ = {};
 
-    std::vector<std::string> dates;
-    dates.reserve(simulatedDays_.size());
-    for (std::size_t d : simulatedDays_)
-        dates.push_back(timeline_[d]);
+    std::vector<std::string> dates(timeline_.begin() + static_cast<std::ptrdiff_t>(start_),
+                                   timeline_.end());
     const auto dateList = [&] {
         Array out;
-        out.items().reserve(dates.size());
+        out.items().reserve(simulated);
         for (const std::string& date : dates)
-            out.push_back(date);
+            out.items().emplace_back(date);
         return out;
     };
-    const auto closes = [&](std::size_t s) {
+    const auto numbers = [&](const double* from) {
         Array out;
-        out.items().reserve(simulatedDays_.size());
-        for (std::size_t d : simulatedDays_)
-            out.push_back(close(s, d));
+        out.items().reserve(simulated);
+        for (std::size_t i = 0; i < simulated; ++i)
+            out.items().emplace_back(from[i]);
         return out;
     };
 
+    // Each symbol's holdings changes, in time order, to rebuild its daily holdings values.
+    std::vector<std::size_t> firstChange(symbolCount + 1, 0);
+    for (const Change& c : changes_)
+        ++firstChange[c.symbol + 1];
+    for (std::size_t s = 0; s < symbolCount; ++s)
+        firstChange[s + 1] += firstChange[s];
+    std::vector<Change> bySymbol(changes_.size());
+    {
+        std::vector<std::size_t> next(firstChange.begin(), firstChange.end() - 1);
+        for (const Change& c : changes_)
+            bySymbol[next[c.symbol]++] = c;
+    }
+    changes_ = {};
+
+    const std::size_t spy = static_cast<std::size_t>(nameIds_.at("SPY"));
+    Array benchmarkSpy = numbers(closes_[spy].data() + start_);
+
     Object stack;
-    stack.set("cash", numberList(stackCash_));
-    stack.set("total_value", numberList(stackTotal_));
-    for (std::size_t s = 0; s < symbols_.size(); ++s)
-        stack.set(symbols_[s], numberList(stackSymbols_[s]));
+    stack.set("cash", numbers(stackCash_.data()));
+    stack.set("total_value", numbers(stackTotal_.data()));
+    Object benchmarks;
+    Array symbol, price, quantity, marketValue, allocation;
+    for (std::size_t s = 0; s < symbolCount; ++s) {
+        const std::vector<double>& close = closes_[s];
+        Array heldValues;
+        heldValues.items().reserve(simulated);
+        std::int64_t shares = startHoldings_[s];
+        std::size_t k = firstChange[s];
+        for (std::size_t d = start_; d < days; ++d) {
+            for (; k < firstChange[s + 1] && bySymbol[k].day == d; ++k)
+                shares = bySymbol[k].shares;
+            heldValues.items().emplace_back(_round2(static_cast<double>(shares) * close[d]));
+        }
+        const double held = heldValues.items().back().asDouble();
+        stack.set(symbols_[s], heldValues);
+        benchmarks.set(symbols_[s], numbers(close.data() + start_));
+
+        symbol.push_back(symbols_[s]);
+        price.push_back("$ " + json::formatDouble(close[last]));
+        quantity.push_back(holdings_[s]);
+        marketValue.push_back("$" + json::formatDouble(held));
+        allocation.push_back(json::formatDouble(held / finalValue) + "%");
+        closes_[s] = {};
+    }
+    closes_ = {};
 
     Object targets;
     for (const auto& [id, w] : latest_)
@@ -735,15 +914,6 @@ json::Object BacktestRun::result() const {
     nextTrade.set("fills_at", atClose_ ? "close" : "next_open");
     nextTrade.set("targets", targets);
 
-    Array symbol, price, quantity, marketValue, allocation;
-    for (std::size_t s = 0; s < symbols_.size(); ++s) {
-        const double held = stackSymbols_[s].back();
-        symbol.push_back(symbols_[s]);
-        price.push_back("$ " + json::formatDouble(close(s, last)));
-        quantity.push_back(holdings_[s]);
-        marketValue.push_back("$" + json::formatDouble(held));
-        allocation.push_back(json::formatDouble(held / finalValue) + "%");
-    }
     Object holdings;
     holdings.set("symbol", symbol);
     holdings.set("current_price", price);
@@ -766,15 +936,10 @@ json::Object BacktestRun::result() const {
     stats.set("next_trade", nextTrade);
     stats.set("final_holdings", holdings);
 
-    const auto spy = static_cast<std::size_t>(nameIds_.at("SPY"));
     Object feeds;
-    feeds.set("benchmarkSPY", closes(spy));
+    feeds.set("benchmarkSPY", benchmarkSpy);
     feeds.set("date_time_y_axis", dateList());
     feeds.set("final_holdings", Object());
-
-    Object benchmarks;
-    for (std::size_t s = 0; s < symbols_.size(); ++s)
-        benchmarks.set(symbols_[s], closes(s));
 
     Object result;
     result.set("message", "Backtest finished");
@@ -783,7 +948,8 @@ json::Object BacktestRun::result() const {
     result.set("other_feeds", feeds);
     result.set("benchmarks", benchmarks);
     result.set("date_time_y_axis", dateList());
-    result.set("show_analysis_map", json::deep_copy(showAnalysis_).asObject());
+    result.set("show_analysis_map", showAnalysis_);
+    showAnalysis_ = Object();
     return result;
 }
 

@@ -65,6 +65,11 @@ double _maxDrawdownPercent(const std::vector<double>& values, double initial);
 
 // One run's state and its steps. runBacktest is construction, simulate() and result(); the
 // steps are public so that each can be driven on its own.
+//
+// Prices live in flat per-symbol arrays indexed by timeline day (the last known close and open,
+// and whether the symbol traded that day); dates are compared as day numbers read once. The day
+// loop touches only the symbols that are held or targeted, and the daily holdings values are
+// rebuilt after the loop from the log of holdings changes.
 class BacktestRun {
 public:
     enum class Price { Open, Close };
@@ -78,7 +83,7 @@ public:
     // Symbol text to fraction of the portfolio value, in the order the walk first credited it.
     using Weights = std::vector<std::pair<std::string, double>>;
 
-    // Preparation: symbols, kept bars, timeline, bar index, indicator series, condition and
+    // Preparation: symbols, kept bars, timeline, price arrays, indicator series, condition and
     // parent maps, start day. Fails with kNotEnoughHistoryMessage when no day can start the run.
     BacktestRun(json::Object tree, const BarsBySymbol& bars, const std::string& from,
                 const std::string& to, bool atClose, double initialCash, double slippageBps);
@@ -88,8 +93,9 @@ public:
 
     // The day loop from the start day to the last day, then the show-analysis series.
     void simulate();
-    // The result map of a simulated run.
-    json::Object result() const;
+    // The result map of a simulated run. The run's price arrays are released while it is built,
+    // so a run gives its result once.
+    json::Object result();
 
     // The target weights that `block`, given `weight`, credits on `day`.
     Weights walk(const json::Object& block, double weight, std::size_t day);
@@ -102,9 +108,10 @@ public:
 
     // cash + the sum of holdings × last known close on `day`.
     double portfolioValue(std::size_t day) const;
-    double close(std::size_t symbol, std::size_t day) const;
-    double open(std::size_t symbol, std::size_t day) const;
-    bool hasBarOn(std::size_t symbol, std::size_t day) const;
+    double close(std::size_t symbol, std::size_t day) const { return closes_[symbol][day]; }
+    // Next-open runs only: a same-close run keeps no opening prices.
+    double open(std::size_t symbol, std::size_t day) const { return opens_[symbol][day]; }
+    bool hasBarOn(std::size_t symbol, std::size_t day) const { return traded_[symbol][day] != 0; }
 
     const std::vector<std::string>& symbols() const { return symbols_; }
     const std::vector<std::string>& timeline() const { return timeline_; }
@@ -112,7 +119,7 @@ public:
     double cash() const { return cash_; }
     void setCash(double cash) { cash_ = cash; }
     std::int64_t holding(std::size_t symbol) const { return holdings_[symbol]; }
-    void setHolding(std::size_t symbol, std::int64_t shares) { holdings_[symbol] = shares; }
+    void setHolding(std::size_t symbol, std::int64_t shares);
     double slippagePaid() const { return slippagePaid_; }
     Weights latestTargets() const;
 
@@ -130,19 +137,25 @@ private:
         void reset();
         void credit(int id, double weight);
     };
+    // A holding as it stood after the fills of `day`.
+    struct Change {
+        std::uint32_t day;
+        std::uint32_t symbol;
+        std::int64_t shares;
+    };
 
+    void prepareDays(const BarsBySymbol& bars, const std::string& from, const std::string& to);
     Node& nodeFor(const json::Object& block);
     Node& child(Node& node, std::size_t i);
     void walkNode(Node& node, double weight, std::size_t day, Targets& targets);
     void walkFilter(Node& node, double weight, std::size_t day, Targets& targets);
     [[noreturn]] void unknownStep(const Node& node) const;
-    bool conditionHolds(const json::Object& block, std::size_t day) const;
     double comparisonValue(const Condition& condition, std::size_t day) const;
     const Series* seriesFor(const FnRef& ref) const;
     const Series& requireSeries(const FnRef& ref) const;
     int nameId(const std::string& name);
-    Orders decideInto(std::size_t day, double portfolioValue, Targets& targets);
-    void record(std::size_t day, double value);
+    Orders& decideInto(std::size_t day, double portfolioValue);
+    void changeHolding(std::size_t symbol, std::int64_t shares);
 
     json::Object tree_;
     bool atClose_;
@@ -150,9 +163,15 @@ private:
     double slippageBps_;
 
     std::vector<std::string> symbols_;
-    std::vector<std::vector<Bar>> kept_;
     std::vector<std::string> timeline_;
-    std::vector<std::vector<std::int32_t>> barIndex_; // [symbol][day], -1 before the first bar
+    std::vector<std::vector<double>> closes_;        // [symbol][day], NaN before the first bar
+    std::vector<std::vector<double>> opens_;         // [symbol][day], of the same bar; next-open
+                                                     // runs only
+    std::vector<std::vector<std::uint8_t>> traded_;  // [symbol][day], 1: a bar dated that day
+    // Only while the run is prepared: each symbol's kept closes and, per timeline day, the
+    // position of the bar that counts (-1 before the first).
+    std::vector<Series> keptCloses_;
+    std::vector<std::vector<std::int32_t>> barIndex_;
 
     std::vector<FnRef> functions_;
     std::vector<Comparison> comparisons_;
@@ -167,17 +186,24 @@ private:
     std::unordered_map<std::string, int> nameIds_;
 
     std::size_t start_ = 0;
+    // Every close from the start day on is finite, so a symbol without shares adds exactly
+    // nothing to the portfolio value and can be left out of the sum.
+    bool finiteCloses_ = true;
     double cash_;
     std::vector<std::int64_t> holdings_;
+    std::vector<std::uint32_t> held_; // symbols with a nonzero holding, ascending
     double slippagePaid_ = 0.0;
     Credits latest_;
     Targets scratch_;
+    Orders orders_;
+    std::vector<std::uint32_t> candidates_;
 
-    std::vector<std::size_t> simulatedDays_;
+    bool simulated_ = false;
+    std::vector<std::int64_t> startHoldings_;
+    std::vector<Change> changes_;
     std::vector<double> values_;
     std::vector<double> stackCash_;
     std::vector<double> stackTotal_;
-    std::vector<std::vector<double>> stackSymbols_;
     json::Object showAnalysis_;
 };
 

@@ -114,14 +114,6 @@ double _mean(Window w) {
     return sum / static_cast<double>(w.size());
 }
 
-double _pstdev(Window w) {
-    const double m = _mean(w);
-    double sum = 0.0;
-    for (const double x : w)
-        sum += (x - m) * (x - m);
-    return std::sqrt(sum / static_cast<double>(w.size()));
-}
-
 // Each full window is handed to f on its own: no running total links one window to the next, so
 // a value depends only on the entries of its window. Positions before the first full window, and
 // every position for a window below 1 or longer than the list, stay NaN.
@@ -135,12 +127,70 @@ template <class F> Series _eachWindow(const Series& values, std::int64_t n, F f)
     return out;
 }
 
-// As _eachWindow, with NaN for a window that holds a NaN.
-Series _rolling(const Series& values, std::int64_t n, double (*f)(Window)) {
-    return _eachWindow(values, n, [f](Window w) {
-        return std::any_of(w.begin(), w.end(), [](double x) { return std::isnan(x); }) ? kNaN
-                                                                                        : f(w);
-    });
+// As _eachWindow, with NaN for a window that holds a NaN. Four neighbouring windows go through
+// `f` together: each keeps its own sums in its own order, but the four chains of additions
+// overlap in the processor instead of waiting on each other.
+template <class F> Series _rolling(const Series& values, std::int64_t n, F f) {
+    Series out = _nans(values.size());
+    if (n < 1) return out;
+    const auto len = static_cast<std::uint64_t>(n);
+    if (len > values.size()) return out;
+    std::size_t i = len - 1;
+    for (; i + 3 < values.size(); i += 4)
+        f(values.data() + (i + 1 - len), len, &out[i]);
+    for (; i < values.size(); ++i) {
+        double four[4];
+        const double* w = values.data() + (i + 1 - len);
+        // The last windows one at a time, through the same routine on a padded copy.
+        std::vector<double> padded(w, w + len);
+        padded.insert(padded.end(), 3, 0.0);
+        f(padded.data(), len, four);
+        out[i] = four[0];
+    }
+    // A window that holds a NaN has no value, whatever the sums gave.
+    std::size_t nans = 0;
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        nans += std::isnan(values[j]);
+        if (j >= len) nans -= std::isnan(values[j - len]);
+        if (j + 1 >= len && nans > 0) out[j] = kNaN;
+    }
+    return out;
+}
+
+// Means of the four windows of `len` entries starting at w, w+1, w+2 and w+3, each summed left
+// to right from its first entry as _mean does.
+void _means4(const double* w, std::size_t len, double* out) {
+    double s0 = w[0], s1 = w[1], s2 = w[2], s3 = w[3];
+    for (std::size_t j = 1; j < len; ++j) {
+        s0 += w[j];
+        s1 += w[j + 1];
+        s2 += w[j + 2];
+        s3 += w[j + 3];
+    }
+    const double count = static_cast<double>(len);
+    out[0] = s0 / count;
+    out[1] = s1 / count;
+    out[2] = s2 / count;
+    out[3] = s3 / count;
+}
+
+// Population deviations of the same four windows: each mean as above, then the squared
+// distances from it summed left to right from 0.0.
+void _pstdevs4(const double* w, std::size_t len, double* out) {
+    double m[4];
+    _means4(w, len, m);
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (std::size_t j = 0; j < len; ++j) {
+        s0 += (w[j] - m[0]) * (w[j] - m[0]);
+        s1 += (w[j + 1] - m[1]) * (w[j + 1] - m[1]);
+        s2 += (w[j + 2] - m[2]) * (w[j + 2] - m[2]);
+        s3 += (w[j + 3] - m[3]) * (w[j + 3] - m[3]);
+    }
+    const double count = static_cast<double>(len);
+    out[0] = std::sqrt(s0 / count);
+    out[1] = std::sqrt(s1 / count);
+    out[2] = std::sqrt(s2 / count);
+    out[3] = std::sqrt(s3 / count);
 }
 
 double gainOf(double d) {
@@ -292,11 +342,11 @@ Series pctChange(const Series& values, std::int64_t n) {
 }
 
 Series sma(const Series& values, std::int64_t n) {
-    return _rolling(values, n, &_mean);
+    return _rolling(values, n, &_means4);
 }
 
 Series stdDev(const Series& values, std::int64_t n) {
-    return _rolling(values, n, &_pstdev);
+    return _rolling(values, n, &_pstdevs4);
 }
 
 Series ema(const Series& values, std::int64_t n) {

@@ -2,6 +2,7 @@
 
 #include "platform/channel_registry.h"
 #include "platform/console.h"
+#include "reports/error_boundary.h"
 
 #include <QJsonObject>
 
@@ -15,6 +16,10 @@ void launchUrl(const QString& url, std::function<void(bool)> done) {
                 consoleLine(QStringLiteral("Could not open the address: ") + reply.errorMessage);
             if (done) done(reply.ok() && reply.value.toBool());
         });
+}
+
+void UrlLauncher::launch(const QString& url) {
+    guardQmlCall([&] { launchUrl(url); });
 }
 
 } // namespace kestrow

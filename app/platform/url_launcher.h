@@ -18,7 +18,7 @@ class UrlLauncher : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    Q_INVOKABLE void launch(const QString& url) { launchUrl(url); }
+    Q_INVOKABLE void launch(const QString& url);
 };
 
 } // namespace kestrow

@@ -2,6 +2,7 @@
 
 #include "navigation/navigation_service.h"
 #include "platform/preferences.h"
+#include "reports/error_boundary.h"
 #include "reports/uncaught_errors.h"
 
 #include <QCoreApplication>
@@ -364,12 +365,26 @@ void CrashReports::_copyReport(const QString& text, const QString& message) {
     if (navigation.hasContext()) navigation.queueSnackBar(message, 4);
 }
 
+void CrashReports::copyReport(const QString& text) {
+    guardQmlCall([&] { _copyReport(text); });
+}
+
 void CrashReports::copyAll() {
-    QStringList texts;
-    for (const CrashReport& report : reports_)
-        texts.append(report.toText());
-    _copyReport(texts.join(QStringLiteral("\n\n---\n\n")),
-                QString::number(texts.size()) + QStringLiteral(" reports copied"));
+    guardQmlCall([this] {
+        QStringList texts;
+        for (const CrashReport& report : reports_)
+            texts.append(report.toText());
+        _copyReport(texts.join(QStringLiteral("\n\n---\n\n")),
+                    QString::number(texts.size()) + QStringLiteral(" reports copied"));
+    });
+}
+
+void CrashReports::clearAll() {
+    guardQmlCall([] { clear(); });
+}
+
+void CrashReports::showReports() {
+    guardQmlCall([] { openCrashReports(); });
 }
 
 QVariantList CrashReports::reportRows() const {

@@ -84,10 +84,10 @@ public:
     static void resetForTests();
 
     QVariantList reportRows() const;
-    Q_INVOKABLE void copyReport(const QString& text) { _copyReport(text); }
+    Q_INVOKABLE void copyReport(const QString& text);
     Q_INVOKABLE void copyAll();
-    Q_INVOKABLE void clearAll() { clear(); }
-    Q_INVOKABLE void showReports() { openCrashReports(); }
+    Q_INVOKABLE void clearAll();
+    Q_INVOKABLE void showReports();
 
 signals:
     void reportsChanged();

@@ -1,6 +1,7 @@
 #include "offset_providor.h"
 
 #include "navigation/navigation_service.h"
+#include "reports/error_boundary.h"
 
 namespace kestrow {
 
@@ -10,30 +11,38 @@ OffsetProvidor* OffsetProvidor::create(QQmlEngine*, QJSEngine* js) {
 }
 
 void OffsetProvidor::setoffset(int day) {
-    if (day == offset_) return;
-    offset_ = day;
-    emit changed();
+    guardQmlCall([&] {
+        if (day == offset_) return;
+        offset_ = day;
+        emit changed();
+    });
 }
 
 void OffsetProvidor::first_page() {
-    offset_ = 0;
-    emit changed();
+    guardQmlCall([this] {
+        offset_ = 0;
+        emit changed();
+    });
 }
 
 void OffsetProvidor::last_page() {
-    offset_ = lastDay();
-    stopReplay();
-    emit changed();
+    guardQmlCall([this] {
+        offset_ = lastDay();
+        stopReplay();
+        emit changed();
+    });
 }
 
 void OffsetProvidor::play_it_forward() {
-    if (playing_) {
-        stopReplay();
-    } else {
-        playing_ = true;
-        replay_.start(kReplayStepMs);
-    }
-    emit changed();
+    guardQmlCall([this] {
+        if (playing_) {
+            stopReplay();
+        } else {
+            playing_ = true;
+            replay_.start(kReplayStepMs);
+        }
+        emit changed();
+    });
 }
 
 void OffsetProvidor::set_flow_inspection(bool on, bool notify) {

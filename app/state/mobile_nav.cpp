@@ -1,6 +1,7 @@
 #include "state/mobile_nav.h"
 
 #include "navigation/navigation_service.h"
+#include "reports/error_boundary.h"
 
 namespace kestrow {
 
@@ -17,7 +18,7 @@ void MobileNav::go(MobileTab tab) {
 
 void MobileNav::select(int index) {
     if (index < 0 || index > static_cast<int>(MobileTab::library)) return;
-    go(static_cast<MobileTab>(index));
+    guardQmlCall([&] { go(static_cast<MobileTab>(index)); });
 }
 
 } // namespace kestrow

@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kestrow
 
-// The one floating snack bar of the window, fed by NavigationService's queue.
+// The one floating snack bar of the window, fed by NavigationService's queue, which also
+// times it out.
 Popup {
     id: host
     objectName: "snackBar"
@@ -39,27 +40,19 @@ Popup {
             color: "#F4EFF4"
             wrapMode: Text.Wrap
         }
+        Button {
+            objectName: "snackBarAction"
+            visible: text !== ""
+            flat: true
+            text: NavigationService.snackBarAction
+            Material.foreground: "#D0BCFF"
+            onClicked: NavigationService.triggerSnackBarAction()
+        }
         ToolButton {
             objectName: "snackBarClose"
             text: "✕"
             Material.foreground: "#F4EFF4"
             onClicked: NavigationService.dismissSnackBar()
-        }
-    }
-
-    Timer {
-        id: timeout
-        interval: NavigationService.snackBarSeconds * 1000
-        onTriggered: NavigationService.dismissSnackBar()
-    }
-
-    Connections {
-        target: NavigationService
-        function onSnackBarChanged() {
-            if (NavigationService.snackBarShown)
-                timeout.restart()
-            else
-                timeout.stop()
         }
     }
 }

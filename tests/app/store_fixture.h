@@ -23,7 +23,6 @@ public:
         QDir(dir_.path()).mkpath(QStringLiteral("strat_files"));
         QDir(dir_.path()).mkpath(QStringLiteral("my_strat_files"));
         QDir::setCurrent(dir_.path());
-        registerStateObjects(navigation.providers());
     }
     ~StoreFolder() {
         QDir::setCurrent(previous_);

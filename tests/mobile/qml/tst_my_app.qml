@@ -135,6 +135,7 @@ TestCase {
         tryVerify(() => ring.y < nextBox.y && ring.y + ring.height > nextBox.y + nextBox.height)
 
         mouseClick(findChild(app, "rail_library"))
+        compare(MobileNav.index, 2, "the ring lets clicks through")
         tryCompare(ring, "visible", false)
     }
 }
