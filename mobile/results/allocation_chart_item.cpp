@@ -108,7 +108,7 @@ double AllocationChartItem::scrubY() const {
 QString AllocationChartItem::scrubLine() const {
     if (scrubbed_ < 0) return {};
     const auto day = static_cast<std::size_t>(scrubbed_);
-    return dayText(dates_[day], QStringLiteral("MMM d, yyyy")) + QStringLiteral(" \u00b7 ") +
+    return dayText(dates_[day], "MMM d, y") + QStringLiteral(" \u00b7 ") +
            simpleCurrency(model_.totals()[day]);
 }
 

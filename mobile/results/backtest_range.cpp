@@ -63,8 +63,8 @@ void setBacktestRange(Counter& counter, const QString& key) {
 QString backtestRangeLabel(const QDateTime& start, const QDateTime& end, const QDateTime& now) {
     const std::optional<QString> selected = selectedBacktestRange(start, end, now);
     if (!selected)
-        return dayText(start, QStringLiteral("MMM yyyy")) + QStringLiteral(" \u2013 ") +
-               dayText(end, QStringLiteral("MMM yyyy"));
+        return dayText(start, "MMM y") + QStringLiteral(" \u2013 ") +
+               dayText(end, "MMM y");
     if (*selected == QLatin1String("Max")) return QStringLiteral("All history");
     return *selected + QStringLiteral(" backtest");
 }

@@ -47,7 +47,8 @@ QString shareText(double share, double total) {
     return QString::number(percent, 'f', std::fabs(percent) < 10 ? 1 : 0) + QStringLiteral("%");
 }
 
-HoldingsModel::HoldingsModel(QObject* parent) : QAbstractListModel(parent) {
+HoldingsModel::HoldingsModel(QObject* parent)
+    : KeyedListModel({"ticker", "name", "colour", "share", "percent", "value"}, parent) {
     guardQmlCall([this] {
         Providers& providers = NavigationService::instance().providers();
         counter_ = &providers.read<Counter>();
@@ -58,47 +59,13 @@ HoldingsModel::HoldingsModel(QObject* parent) : QAbstractListModel(parent) {
     });
 }
 
-int HoldingsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+int HoldingsModel::dayCount() const {
+    return counter_ ? static_cast<int>(counter_->dates().size()) : 0;
 }
-
-QVariant HoldingsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-    const HoldingRow& row = rows_[static_cast<std::size_t>(index.row())];
-    switch (role) {
-    case TickerRole: return row.ticker;
-    case NameRole: return row.name;
-    case ColourRole: return row.colour;
-    case ShareRole: return row.share;
-    case PercentRole: return shareText(row.share, total());
-    case ValueRole: return simpleCurrency(row.value);
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> HoldingsModel::roleNames() const {
-    return {{TickerRole, "ticker"}, {NameRole, "name"},     {ColourRole, "colour"},
-            {ShareRole, "share"},   {PercentRole, "percent"}, {ValueRole, "value"}};
-}
-
-int HoldingsModel::dayCount() const { return counter_ ? static_cast<int>(counter_->dates().size()) : 0; }
 
 int HoldingsModel::day() const {
     const int n = dayCount();
     return n == 0 || !cursor_ ? 0 : std::clamp(cursor_->offset(), 0, n - 1);
-}
-
-double HoldingsModel::total() const {
-    double sum = 0;
-    for (const HoldingRow& row : rows_)
-        sum += row.value;
-    return sum;
-}
-
-QString HoldingsModel::dayLine() const {
-    if (dayCount() == 0) return {};
-    return QStringLiteral("On ") + dayText(counter_->dates()[day()], QStringLiteral("MMM d, yyyy")) +
-           QStringLiteral(" \u00b7 ") + simpleCurrency(total());
 }
 
 bool HoldingsModel::playing() const { return cursor_ && cursor_->playing(); }
@@ -112,42 +79,24 @@ void HoldingsModel::moveTo(double day) {
 
 void HoldingsModel::refresh() {
     if (!counter_) return;
-    std::vector<HoldingRow> next = holdingRows(*counter_, day());
-    // Rows gone from the day leave first, then each row of the new order is moved into place,
-    // changed or inserted.
-    for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
-        const auto kept = std::find_if(next.begin(), next.end(), [&](const HoldingRow& r) {
-            return r.ticker == rows_[static_cast<std::size_t>(i)].ticker;
-        });
-        if (kept != next.end()) continue;
-        beginRemoveRows({}, i, i);
-        rows_.erase(rows_.begin() + i);
-        endRemoveRows();
-    }
-    for (int i = 0; i < static_cast<int>(next.size()); ++i) {
-        const HoldingRow& want = next[static_cast<std::size_t>(i)];
-        const auto found = std::find_if(rows_.begin() + i, rows_.end(),
-                                        [&](const HoldingRow& r) { return r.ticker == want.ticker; });
-        if (found == rows_.end()) {
-            beginInsertRows({}, i, i);
-            rows_.insert(rows_.begin() + i, want);
-            endInsertRows();
-            continue;
-        }
-        const int at = static_cast<int>(found - rows_.begin());
-        if (at != i) {
-            beginMoveRows({}, at, at, {}, i);
-            HoldingRow moved = *found;
-            rows_.erase(found);
-            rows_.insert(rows_.begin() + i, moved);
-            endMoveRows();
-        }
-        HoldingRow& have = rows_[static_cast<std::size_t>(i)];
-        if (!(have == want)) {
-            have = want;
-            emit dataChanged(index(i), index(i));
-        }
-    }
+    const std::vector<HoldingRow> rows = holdingRows(*counter_, day());
+    double total = 0;
+    for (const HoldingRow& row : rows)
+        total += row.value;
+    QList<Row> next;
+    for (const HoldingRow& row : rows)
+        next.append({row.ticker,
+                     {{"ticker", row.ticker},
+                      {"name", row.name},
+                      {"colour", row.colour},
+                      {"share", row.share},
+                      {"percent", shareText(row.share, total)},
+                      {"value", simpleCurrency(row.value)}}});
+    setRows(next);
+    dayLine_ = dayCount() == 0 ? QString()
+                               : QStringLiteral("On ") +
+                                     dayText(counter_->dates()[day()], "MMM d, y") +
+                                     QStringLiteral(" \u00b7 ") + simpleCurrency(total);
     emit dayChanged();
 }
 

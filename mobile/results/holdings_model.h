@@ -4,7 +4,8 @@
 // the cursor changes, moves, inserts and removes single rows, so the bars glide instead of the
 // whole list being rebuilt.
 
-#include <QAbstractListModel>
+#include "models/keyed_list_model.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -23,15 +24,14 @@ struct HoldingRow {
     QColor colour;
     double value = 0;
     double share = 0; // of the day's total, 0 when the total is 0
-    friend bool operator==(const HoldingRow&, const HoldingRow&) = default;
 };
 
-// The rows of one day: the series' points that are not 0, largest first.
+// The rows of one day: the series' points that are not 0, largest first; none without days.
 std::vector<HoldingRow> holdingRows(const Counter& counter, int day);
 // "5.0%", "25%", "0%" when the day is worth nothing.
 QString shareText(double share, double total);
 
-class HoldingsModel : public QAbstractListModel {
+class HoldingsModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int dayCount READ dayCount NOTIFY dayChanged)
@@ -39,19 +39,13 @@ class HoldingsModel : public QAbstractListModel {
     Q_PROPERTY(QString dayLine READ dayLine NOTIFY dayChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY dayChanged)
 public:
-    enum Role { TickerRole = Qt::UserRole + 1, NameRole, ColourRole, ShareRole, PercentRole, ValueRole };
-
     explicit HoldingsModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     int dayCount() const;
     // The cursor clamped to the days that exist; 0 without days.
     int day() const;
     // "On Mar 8, 2024 · $10,250.00"; empty without days.
-    QString dayLine() const;
+    QString dayLine() const { return dayLine_; }
     bool playing() const;
 
     Q_INVOKABLE void rewind();
@@ -65,11 +59,9 @@ signals:
     void dayChanged();
 
 private:
-    double total() const;
-
     QPointer<Counter> counter_;
     QPointer<OffsetProvidor> cursor_;
-    std::vector<HoldingRow> rows_;
+    QString dayLine_;
 };
 
 } // namespace kestrow

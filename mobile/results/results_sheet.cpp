@@ -49,12 +49,18 @@ double ResultsSheetState::scrim() const {
 
 bool ResultsSheetState::loading() const { return counter_ && counter_->loading(); }
 
-double ResultsSheetState::panelWidth(double width) const {
-    return results::panelWidth(savedPanelWidth_, width);
+void ResultsSheetState::setFrameWidth(double width) {
+    if (width == frameWidth_) return;
+    frameWidth_ = width;
+    emit sizesChanged();
 }
 
-void ResultsSheetState::dragDivider(double dx, double width) {
-    savedPanelWidth_ = results::draggedPanelWidth(panelWidth(width), dx, width);
+double ResultsSheetState::panelWidth() const {
+    return results::panelWidth(savedPanelWidth_, frameWidth_);
+}
+
+void ResultsSheetState::dragDivider(double dx) {
+    savedPanelWidth_ = results::draggedPanelWidth(panelWidth(), dx, frameWidth_);
     emit sizesChanged();
 }
 

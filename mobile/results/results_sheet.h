@@ -21,6 +21,10 @@ class ResultsSheetState : public QObject {
     Q_PROPERTY(bool badge READ badge NOTIFY badgeChanged)
     // The height available to the frame; the QML sets it at every layout.
     Q_PROPERTY(double frameHeight READ frameHeight WRITE setFrameHeight NOTIFY sizesChanged)
+    Q_PROPERTY(double frameWidth READ frameWidth WRITE setFrameWidth NOTIFY sizesChanged)
+    Q_PROPERTY(bool sidePanel READ sidePanel NOTIFY sizesChanged)
+    // The side panel's width: the saved width kept inside what the frame allows.
+    Q_PROPERTY(double panelWidth READ panelWidth NOTIFY sizesChanged)
     Q_PROPERTY(double collapsedSize READ collapsedSize NOTIFY sizesChanged)
     // The sheet's size as a fraction of the frame's height; -1 while no sheet is on screen.
     Q_PROPERTY(double sheetSize READ sheetSize WRITE setSheetSize NOTIFY sheetSizeChanged)
@@ -36,6 +40,9 @@ public:
     bool badge() const { return badge_; }
     double frameHeight() const { return frameHeight_; }
     void setFrameHeight(double height);
+    double frameWidth() const { return frameWidth_; }
+    void setFrameWidth(double width);
+    bool sidePanel() const { return results::isSidePanel(frameWidth_); }
     double collapsedSize() const { return results::collapsedSize(frameHeight_); }
     double sheetSize() const { return sheetSize_; }
     void setSheetSize(double size);
@@ -43,10 +50,9 @@ public:
     bool loading() const;
     bool collapsed() const { return sheetSize_ >= 0 && sheetSize_ < 0.53; }
 
-    Q_INVOKABLE bool sidePanel(double width) const { return results::isSidePanel(width); }
-    // The side panel's width in a frame `width` wide, and after the divider moved by dx.
-    Q_INVOKABLE double panelWidth(double width) const;
-    Q_INVOKABLE void dragDivider(double dx, double width);
+    double panelWidth() const;
+    // The divider moved by dx (to the left is negative, and widens the panel).
+    Q_INVOKABLE void dragDivider(double dx);
     // A tap on the sheet's header.
     Q_INVOKABLE void step();
     // A tap on the veil.
@@ -73,6 +79,7 @@ private:
     results::RunWatch watch_;
     bool badge_ = false;
     double frameHeight_ = 0;
+    double frameWidth_ = 0;
     double sheetSize_ = -1;
     Timer badgeTimer_{[this] { setBadge(false); }};
     static inline double savedPanelWidth_ = results::kPanelStart;

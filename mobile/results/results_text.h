@@ -1,20 +1,29 @@
 #pragma once
 
-// The en_US texts of the results screens: money, compact money, signed percentages and the day
-// patterns they show.
+// The shared en_US formats as the results screens use them: Qt texts in, Qt texts out.
+
+#include "format/en_us_format.h"
 
 #include <QDateTime>
 #include <QString>
 
 namespace kestrow {
 
-// "+12.3%", "−3.2%" (U+2212), "+0.0%"; a value that is not a number gets the minus sign.
-QString signedPercent(double percent);
-// "$10,000.00", "-$12.50".
-QString simpleCurrency(double value);
-// "$999", "$1.5K", "$12K", "$1.2M".
-QString compactCurrency(double value);
-// The day in a pattern of the en_US locale ("MMM d, y", "MMM y", "MMM ''yy", "EEE, MMM d").
-QString dayText(const QDateTime& day, const QString& pattern);
+inline QString signedPercent(double percent) {
+    return QString::fromStdString(format::signedPercent(percent));
+}
+inline QString simpleCurrency(double value) {
+    return QString::fromStdString(format::currency(value));
+}
+inline QString compactCurrency(double value) {
+    return QString::fromStdString(format::compactCurrency(value));
+}
+// The day by a pattern of the shared module ("MMM d, y", "MMM y", "MMM ''yy", "EEE, MMM d");
+// empty for an invalid day.
+inline QString dayText(const QDateTime& day, const char* pattern) {
+    if (!day.isValid()) return {};
+    const QDate d = day.date();
+    return QString::fromStdString(format::date({d.year(), d.month(), d.day(), 0, 0}, pattern));
+}
 
 } // namespace kestrow

@@ -21,7 +21,7 @@ namespace kestrow {
 
 namespace {
 
-const QString kDayPattern = QStringLiteral("MMM d, yyyy");
+const char* const kDayPattern = "MMM d, y";
 const QString kSep = QStringLiteral(" \u00b7 ");
 
 Providers& providers() { return NavigationService::instance().providers(); }
@@ -220,7 +220,7 @@ NextTrade nextTradeOf(const Counter& counter) {
     const json::Value decided = next.get("decided_on");
     const QDate day = decided.isString() ? QDate::fromString(qs(decided.asString()), Qt::ISODate)
                                          : QDate();
-    trade.day = day.isValid() ? dayText(QDateTime(day, QTime(0, 0)), QStringLiteral("ddd, MMM d"))
+    trade.day = day.isValid() ? dayText(QDateTime(day, QTime(0, 0)), "EEE, MMM d")
                               : QStringLiteral("the last day");
 
     struct Line {
@@ -294,7 +294,7 @@ QString ResultsView::nextTradeSubtitle() const {
 QString ResultsView::nextTradeInfo() const {
     const NextTrade trade = nextTradeOf(counter());
     if (trade.atClose)
-        return QStringLiteral("With \"Trade at the close\", the strategy is checked with each "
+        return QStringLiteral("With \"Same close\", the strategy is checked with each "
                               "day\u2019s closing prices and the trades happen at that same close. "
                               "This list is what it bought at the close on ") +
                trade.day +

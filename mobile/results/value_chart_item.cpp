@@ -148,7 +148,7 @@ void ValueChartItem::paint(QPainter* painter) {
         for (; mark <= last; mark = mark.addMonths(step)) {
             const double x = xOf(strategy_.front().date.daysTo(QDateTime(mark, QTime(0, 0))));
             painter->drawText(QRectF(x - 32, plotBottom + 4, 64, 16), Qt::AlignHCenter | Qt::AlignTop,
-                              dayText(QDateTime(mark, QTime(0, 0)), QStringLiteral("MMM ''yy")));
+                              dayText(QDateTime(mark, QTime(0, 0)), "MMM ''yy"));
         }
     }
 
@@ -178,7 +178,7 @@ QVariantMap ValueChartItem::track(double x) {
         QVariantMap tracked{{"x", xs_[*i]},
                             {"strategyY", yOf(point.value)},
                             {"strategyValue", simpleCurrency(point.value)},
-                            {"header", dayText(point.date, QStringLiteral("MMM d, yyyy"))},
+                            {"header", dayText(point.date, "MMM d, y")},
                             {"day", point.day}};
         if (*i < spy_.size()) {
             tracked.insert("spyY", yOf(spy_[*i].value));

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A small info button that explains a figure or a setting in a dialog.
+ToolButton {
+    id: info
+
+    property string title
+    property string explanation
+
+    implicitWidth: 32
+    implicitHeight: 32
+    icon.source: "icons/info.svg"
+    icon.width: 18
+    icon.height: 18
+    icon.color: Material.hintTextColor
+    display: AbstractButton.IconOnly
+    ToolTip.visible: hovered
+    ToolTip.delay: 500
+    ToolTip.text: "About " + title
+    Accessible.name: "About " + title
+    onClicked: dialog.open()
+
+    Dialog {
+        id: dialog
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(440, (parent ? parent.width : 440) - 32)
+        modal: true
+        title: info.title
+        Label {
+            width: dialog.availableWidth
+            text: info.explanation
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Got it"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+    }
+}
