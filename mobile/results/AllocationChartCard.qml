@@ -39,13 +39,14 @@ ResultCard {
             width: 7; height: 7; radius: 3.5
             color: "#1F2937"
         }
+        // Hover and a held press moving over the chart scrub; a plain tap does nothing.
         HoverHandler {
             onPointChanged: if (hovered) chart.scrubTo(point.position.x)
         }
-        // A long press and its movements scrub too; a plain tap does nothing.
-        DragHandler {
-            target: null
-            onCentroidChanged: if (active) chart.scrubTo(centroid.position.x)
+        MouseArea {
+            anchors.fill: parent
+            preventStealing: true
+            onPositionChanged: mouse => chart.scrubTo(mouse.x)
         }
     }
 

@@ -22,24 +22,30 @@ ToolButton {
     Accessible.name: "About " + title
     onClicked: dialog.open()
 
-    Dialog {
+    // Made when asked for: a results body holds several of these buttons.
+    Loader {
         id: dialog
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(440, (parent ? parent.width : 440) - 32)
-        modal: true
-        title: info.title
-        Label {
-            width: dialog.availableWidth
-            text: info.explanation
-            wrapMode: Text.Wrap
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: "Got it"
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        active: false
+        sourceComponent: Dialog {
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: Math.min(440, parent.width - 32)
+            modal: true
+            title: info.title
+            contentItem: Label {
+                text: info.explanation
+                wrapMode: Text.Wrap
             }
+            footer: DialogButtonBox {
+                Button {
+                    text: "Got it"
+                    flat: true
+                    DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                }
+            }
+            Component.onCompleted: open()
+            onClosed: dialog.active = false
         }
+        function open() { active = true }
     }
 }

@@ -55,9 +55,9 @@ Item {
         width: Math.min(360, (parent ? parent.width : 360) - 32)
 
         readonly property string pattern: "MMM d, yyyy"
-        readonly property var locale: Qt.locale("en_US")
+        readonly property var enUS: Qt.locale("en_US")
         function parsed(text) {
-            const day = Date.fromLocaleString(locale, text.trim(), pattern)
+            const day = Date.fromLocaleString(enUS, text.trim(), pattern)
             return isNaN(day.getTime()) ? null : day
         }
         function inside(day) {
@@ -68,8 +68,8 @@ Item {
         readonly property bool valid: inside(startDay) && inside(endDay) && startDay <= endDay
 
         function openWith(start, end) {
-            startField.text = start.toLocaleDateString(locale, pattern)
-            endField.text = end.toLocaleDateString(locale, pattern)
+            startField.text = start.toLocaleDateString(enUS, pattern)
+            endField.text = end.toLocaleDateString(enUS, pattern)
             open()
         }
 
@@ -81,7 +81,7 @@ Item {
                 wrapMode: Text.Wrap
                 font.pixelSize: 12
                 color: Material.hintTextColor
-                text: "From " + picker.view.earliestDay.toLocaleDateString(dates.locale, dates.pattern) +
+                text: "From " + picker.view.earliestDay.toLocaleDateString(dates.enUS, dates.pattern) +
                       " to today"
             }
             TextField {

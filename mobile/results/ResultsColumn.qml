@@ -18,6 +18,7 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "resultsFlick"
         anchors.fill: parent
         contentWidth: width
         contentHeight: body.y + body.height + 16

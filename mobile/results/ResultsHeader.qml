@@ -23,7 +23,7 @@ Column {
         id: top
         objectName: "resultsHeaderTop"
         width: header.width
-        height: (header.tappable ? 14 : 6) + row.height + 6
+        height: (header.tappable ? 16 : 12) + row.height + 6
         Accessible.role: header.tappable ? Accessible.Button : Accessible.NoRole
         Accessible.name: header.tappable ? "Show more or fewer results" : ""
 

@@ -116,18 +116,17 @@ ResultCard {
             Timer { id: hideTimer; interval: 2500; onTriggered: ball.shown = false }
         }
 
+        // Hover, a tap and a drag all track; the column keeps scrolling only vertically.
         HoverHandler {
-            id: hover
             onPointChanged: if (hovered) ball.trackAt(point.position.x)
             onHoveredChanged: if (!hovered) hideTimer.restart()
         }
-        TapHandler {
-            onTapped: eventPoint => { ball.trackAt(eventPoint.position.x); hideTimer.restart() }
-        }
-        DragHandler {
-            target: null
-            onCentroidChanged: if (active) ball.trackAt(centroid.position.x)
-            onActiveChanged: if (!active) hideTimer.restart()
+        MouseArea {
+            anchors.fill: parent
+            preventStealing: true
+            onPressed: mouse => ball.trackAt(mouse.x)
+            onPositionChanged: mouse => ball.trackAt(mouse.x)
+            onReleased: hideTimer.restart()
         }
     }
 

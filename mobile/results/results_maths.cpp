@@ -185,10 +185,12 @@ int snapDay(const AllocationModel& model, int day, double plotWidth) {
     const std::size_t n = model.days();
     if (n == 0) return day;
     const std::size_t k = columnCount(plotWidth);
-    const auto c = static_cast<std::size_t>(std::clamp<long long>(
-        static_cast<long long>(std::floor(static_cast<double>(day) * static_cast<double>(k) /
-                                          static_cast<double>(n))),
-        0, static_cast<long long>(k) - 1));
+    const std::size_t a = static_cast<std::size_t>(std::clamp<long long>(day, 0, static_cast<long long>(n) - 1));
+    // The column whose days hold day a: a·k / n is only a first guess, one off at times (and
+    // with fewer days than columns it would snap the last day back to the one before).
+    std::size_t c = std::min(a * k / n, k - 1);
+    while (c + 1 < k && columnDays(c, k, n).second <= a) ++c;
+    while (c > 0 && columnDays(c, k, n).first > a) --c;
     const auto [first, end] = columnDays(c, k, n);
     const std::optional<std::size_t> cash = model.cashIndex();
     auto invested = [&](std::size_t j) {
@@ -196,8 +198,7 @@ int snapDay(const AllocationModel& model, int day, double plotWidth) {
         if (!(total > 0)) return 0.0;
         return cash ? 1 - model.values()[*cash][j] / total : 1.0;
     };
-    std::size_t r = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(day, 0)), first,
-                                            end - 1);
+    std::size_t r = std::clamp<std::size_t>(a, first, end - 1);
     for (std::size_t j = first; j < end; ++j)
         if (invested(j) > invested(r) + 0.01) r = j;
     return static_cast<int>(r);
