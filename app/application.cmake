@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 set(KESTROW_ROOT ${PROJECT_SOURCE_DIR})
 
 # The application root's service areas; the data tables (tables/) are a library of their own.
-set(APP_AREAS startup platform reports navigation state models ai store run)
+set(APP_AREAS startup platform reports navigation state models ai store run cloud)
 set(APP_SOURCE_GLOBS)
 foreach(area ${APP_AREAS})
     list(APPEND APP_SOURCE_GLOBS ${KESTROW_ROOT}/app/${area}/*.cpp ${KESTROW_ROOT}/app/${area}/*.h)
@@ -17,7 +17,7 @@ file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${APP_SOURCE_GLOBS}
 
 # The screens, one folder each under mobile/: QML, icons under icons/, and the C++ view models
 # behind them. A folder is listed here when its screen arrives.
-set(KESTROW_SCREEN_FOLDERS shell common results)
+set(KESTROW_SCREEN_FOLDERS shell common studio results)
 set(APP_QML)
 set(APP_ICONS)
 set(qml_names)

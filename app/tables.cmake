@@ -21,6 +21,7 @@ add_library(kestrow_tables STATIC
     ${CMAKE_CURRENT_LIST_DIR}/tables/all_symbols.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tables/sample_categories.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tables/output.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tables/func_list.cpp
     ${CMAKE_CURRENT_LIST_DIR}/format/en_us_format.cpp)
 target_include_directories(kestrow_tables PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kestrow_tables PUBLIC kestrow_engine)

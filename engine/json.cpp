@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -219,18 +220,22 @@ public:
     bool start_array(std::size_t) override { return open(Value(Array())); }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-        error_ = ex.what();
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        position_ = position;
+        outOfRange_ = ex.id == 406; // a number too large for a double
         return false;
     }
 
-    const std::string& error() const { return error_; }
+    std::size_t position() const { return position_; }
+    bool outOfRange() const { return outOfRange_; }
     bool tooDeep() const { return tooDeep_; }
 
 private:
     std::vector<Value> stack_;
     std::string pendingKey_;
-    std::string error_;
+    std::size_t position_ = 0;
+    bool outOfRange_ = false;
     bool tooDeep_ = false;
 
     bool add(Value v) {
@@ -260,213 +265,51 @@ private:
     }
 };
 
-// A strict reader for the JSON our files and services mostly hold: ASCII text with the
-// one-character escapes, and numbers that fit an int64 or a finite double. It builds exactly the
-// Values the Builder would, but declines anything else (invalid input included, and nesting
-// deeper than kFastDepth, to bound its recursion), and parse() then hands the text to the full
-// decoder, which accepts the rest and words every error. The full decoder costs several times
-// as much per byte, which large bar pages feel.
-class FastReader {
-public:
-    explicit FastReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+// Where and why a text is not JSON, in our own words: the decoder's messages carry its own
+// prefixes and error numbers, and they reach the assistant, console lines and error reports.
+std::string describeAt(std::string_view text, std::size_t offset, std::string_view what) {
+    const std::size_t at = std::min(offset, text.size());
+    const std::string_view before = text.substr(0, at);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t lineStart = before.rfind('\n');
+    const std::size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+    return "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
+           ": " + std::string(what);
+}
 
-    bool read(Value& out) {
-        skipSpace();
-        if (!value(out, 0)) return false;
-        skipSpace();
-        return p_ == end_;
-    }
-
-private:
-    static constexpr int kFastDepth = 128;
-
-    const char* p_;
-    const char* end_;
-
-    void skipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
-            ++p_;
-    }
-
-    bool literal(std::string_view word) {
-        if (static_cast<std::size_t>(end_ - p_) < word.size() ||
-            std::string_view(p_, word.size()) != word)
-            return false;
-        p_ += word.size();
-        return true;
-    }
-
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-    bool digits() {
-        if (p_ == end_ || !isDigit(*p_)) return false;
-        while (p_ != end_ && isDigit(*p_))
-            ++p_;
-        return true;
-    }
-
-    bool number(Value& out) {
-        const char* start = p_;
-        if (*p_ == '-') ++p_;
-        if (p_ == end_) return false;
-        if (*p_ == '0') {
-            ++p_;
-        } else if (!digits()) {
-            return false;
-        }
-        const std::size_t integerDigits = static_cast<std::size_t>(p_ - start) - (*start == '-');
-        bool integer = true;
-        if (p_ != end_ && *p_ == '.') {
-            ++p_;
-            if (!digits()) return false;
-            integer = false;
-        }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (!digits()) return false;
-            integer = false;
-        }
-        if (integer) {
-            // Eighteen digits always fit; longer ones may become reals, which is the full
-            // decoder's call.
-            if (integerDigits > 18) return false;
-            std::int64_t i = 0;
-            const auto [ptr, ec] = std::from_chars(start, p_, i);
-            if (ec != std::errc() || ptr != p_) return false;
-            out = Value(i);
-            return true;
-        }
-        double d = 0;
-        const auto [ptr, ec] = std::from_chars(start, p_, d);
-        if (ec != std::errc() || ptr != p_ || !std::isfinite(d)) return false;
-        out = Value(d);
-        return true;
-    }
-
-    bool string(std::string& out) {
-        ++p_; // the opening quote
-        for (;;) {
-            const char* run = p_;
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
-                ++p_;
-            }
-            out.append(run, p_);
-            if (p_ == end_) return false;
-            const char c = *p_++;
-            if (c == '"') return true;
-            if (c != '\\' || p_ == end_) return false;
-            switch (*p_++) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            default: return false; // \u escapes and bad ones
-            }
-        }
-    }
-
-    bool value(Value& out, int depth) {
-        if (p_ == end_) return false;
-        switch (*p_) {
-        case '{': return object(out, depth + 1);
-        case '[': return array(out, depth + 1);
-        case '"': {
-            std::string s;
-            if (!string(s)) return false;
-            out = Value(std::move(s));
-            return true;
-        }
-        case 't': out = Value(true); return literal("true");
-        case 'f': out = Value(false); return literal("false");
-        case 'n': out = Value(); return literal("null");
-        default: return number(out);
-        }
-    }
-
-    bool object(Value& out, int depth) {
-        if (depth > kFastDepth) return false;
-        ++p_;
-        Object object;
-        skipSpace();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-            out = Value(std::move(object));
-            return true;
-        }
-        std::string key;
-        for (;;) {
-            if (p_ == end_ || *p_ != '"') return false;
-            key.clear();
-            if (!string(key)) return false;
-            skipSpace();
-            if (p_ == end_ || *p_ != ':') return false;
-            ++p_;
-            skipSpace();
-            Value item;
-            if (!value(item, depth)) return false;
-            object.set(key, std::move(item)); // a repeated key keeps its place, the last wins
-            skipSpace();
-            if (p_ == end_) return false;
-            if (*p_ == '}') break;
-            if (*p_ != ',') return false;
-            ++p_;
-            skipSpace();
-        }
-        ++p_;
-        out = Value(std::move(object));
-        return true;
-    }
-
-    bool array(Value& out, int depth) {
-        if (depth > kFastDepth) return false;
-        ++p_;
-        Array array;
-        skipSpace();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
-            out = Value(std::move(array));
-            return true;
-        }
-        for (;;) {
-            Value item;
-            if (!value(item, depth)) return false;
-            array.items().push_back(std::move(item));
-            skipSpace();
-            if (p_ == end_) return false;
-            if (*p_ == ']') break;
-            if (*p_ != ',') return false;
-            ++p_;
-            skipSpace();
-        }
-        ++p_;
-        out = Value(std::move(array));
-        return true;
-    }
-};
+std::string unexpected(std::string_view text, std::size_t offset) {
+    if (offset >= text.size()) return "unexpected end of text";
+    const auto c = static_cast<unsigned char>(text[offset]);
+    if (c >= 0x20 && c < 0x7F) return std::string("unexpected \"") + static_cast<char>(c) + "\"";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string("unexpected byte 0x") + kHex[c >> 4] + kHex[c & 0xF];
+}
 
 } // namespace
 
 Value parse(std::string_view text) {
-    if (Value fast; FastReader(text).read(fast)) return fast;
+    // The decoder takes a NUL byte for the end of the input and would accept "[1]\0junk"; a NUL
+    // is never valid JSON, not even inside a string.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw FormatError(describeAt(text, nul, unexpected(text, nul)), std::string(text));
     Builder builder;
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                        nlohmann::json::input_format_t::json, true);
-    } catch (const nlohmann::json::exception& e) {
-        throw FormatError(e.what(), std::string(text));
+    } catch (const nlohmann::json::exception&) {
+        throw FormatError(describeAt(text, text.size(), "unreadable"), std::string(text));
     }
-    if (builder.tooDeep()) throw FormatError("JSON nested too deeply", std::string(text));
-    if (!ok) {
-        throw FormatError(builder.error().empty() ? "invalid JSON" : builder.error(),
+    if (builder.tooDeep())
+        throw FormatError("invalid JSON: nested deeper than " + std::to_string(kMaxDepth) +
+                              " levels",
                           std::string(text));
+    if (!ok) {
+        // The decoder counts the byte it stopped at as read.
+        const std::size_t offset = builder.position() == 0 ? 0 : builder.position() - 1;
+        const std::string what =
+            builder.outOfRange() ? "number out of range" : unexpected(text, offset);
+        throw FormatError(describeAt(text, offset, what), std::string(text));
     }
     return std::move(builder.result);
 }

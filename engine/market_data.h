@@ -60,20 +60,28 @@ inline constexpr std::string_view kDefaultMarketDataUrl = "https://data.alpaca.m
 std::string marketDataBaseUrl();
 
 struct MarketDataOptions {
-    // Scheme, host and optional path prefix in front of "/v2/stocks/..."; empty means
-    // marketDataBaseUrl().
+    // http:// or https://, host and optional path prefix in front of "/v2/stocks/..."; empty
+    // means marketDataBaseUrl().
     std::string baseUrl;
     // Folder of the cache files, relative to the current directory unless absolute.
     std::filesystem::path cacheFolder = "alpaca_data";
-    // A fetch fails rather than hang the run: no connection within connectTimeout, or no byte
-    // received for stallTimeout.
+    // A fetch fails rather than hang the run: no connection within connectTimeout, less than a
+    // byte a second for stallTimeout, or a page not complete within pageTimeout.
     std::chrono::seconds connectTimeout{30};
     std::chrono::seconds stallTimeout{60};
+    std::chrono::milliseconds pageTimeout{120000};
+    // Limits far above what daily bars need (a full page is about 1 MB), so that a broken or
+    // hostile service cannot exhaust the memory or loop for ever.
+    std::size_t maxPageBytes = 32u << 20;
+    std::size_t maxPages = 1000;
+    std::size_t maxBars = 1000000;
+    // Fetches and cache reads under way at once in loadBars.
+    std::size_t parallelFetches = 16;
 };
 
 // "<cacheFolder>/data_<SYMBOL>_<from>_<to>_v2.json", the symbol percent-encoded as one URI path
 // segment (so "BRK.B" stays as it is and "BTC/USD" adds no folder level). A from or to that is
-// not a "yyyy-MM-dd" day is an ArgumentError.
+// not a "yyyy-MM-dd" day, or a symbol too long for a file name, is an ArgumentError.
 std::string cachePath(std::string_view symbol, std::string_view from, std::string_view to,
                       const std::filesystem::path& cacheFolder = "alpaca_data");
 
@@ -81,21 +89,32 @@ std::string cachePath(std::string_view symbol, std::string_view from, std::strin
 // delivers them. A cache file that exists is read and nothing is requested, whatever the keys.
 // Otherwise GET <base>/v2/stocks/<SYMBOL>/bars, page after page, with the key pair in the
 // "Apca-Api-Key-Id" and "Apca-Api-Secret-Key" headers; the file is written only after every bar
-// of every page has been read as a Bar.
+// of every page has been read as a Bar and checked: days of the range, strictly ascending, open
+// and close finite and above zero.
 //
-// Failures: a body that is not UTF-8 JSON is the decoder's FormatError whatever the status; a
-// status other than 200, or a body that is not a JSON object, is an HttpError "could not load
-// <symbol> from Alpaca (<status>): <message or body>"; a mistyped "bars" or "next_page_token"
-// is a TypeError; a repeated page token, a connection or transfer failure and a time-out are
-// HttpErrors with status 0; a key holding a line break is an ArgumentError. Nothing is written
-// on any failure.
+// A cache file that cannot be read as such bars (truncated, not JSON, a bar refused) holds only
+// derived data: it is reported on the console, fetched again and replaced. A cache path that is
+// not a regular file, or a file that cannot be read, is a StateError naming the symbol and file.
+//
+// Failures of a fetch, each naming the symbol: a body that is not UTF-8 JSON is a FormatError
+// whatever the status; a status other than 200, or a body that is not a JSON object, is an
+// HttpError "could not load <symbol> from Alpaca (<status>): <message or body>" (quoting at most
+// the first few hundred characters); a mistyped "bars", "next_page_token" or bar is a TypeError
+// (a short "t" an ArgumentError); bars that fail the checks, a repeated page token, too many
+// pages or bars, a page over maxPageBytes, a connection or transfer failure and a time-out are
+// HttpErrors with status 0; a key holding a line break, or an address that is not http or
+// https, is an ArgumentError. Nothing is written on any failure.
 std::vector<Bar> getBars(const std::string& symbol, const std::string& from, const std::string& to,
                          const std::string& keyId, const std::string& secret,
                          const MarketDataOptions& options = {});
 
-// getBars for every symbol at once, one thread each. Waits for all of them; then either raises
-// the failure that happened first in time (the files of the fetches that succeeded stay) or
-// returns one entry per distinct symbol, in list order.
+// The bars of a bar cache file's text, read straight into Bars: the same values, and for a
+// text that is not such a file the same errors, as Bar::fromAlpaca over json::parse(text).
+std::vector<Bar> barsFromCacheText(std::string_view text);
+
+// getBars for every symbol, options.parallelFetches at a time. Waits for all of them; then
+// either raises the failure that happened first in time (the files of the fetches that
+// succeeded stay) or returns one entry per distinct symbol, in list order.
 BarsBySymbol loadBars(const std::vector<std::string>& symbols, const std::string& from,
                       const std::string& to, const std::string& keyId, const std::string& secret,
                       const MarketDataOptions& options = {});

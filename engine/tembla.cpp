@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace kestrow::tembla {
 
@@ -80,7 +81,10 @@ struct _Call {
 };
 
 // A tree cannot hold an indicator reference; saying so here beats a tree that cannot be saved.
+// A name outside the indicator table is most likely a misspelt block, and the assistant mends
+// that best when told the name is unknown.
 [[noreturn]] void misplaced(const _Fn& fn) {
+    if (fn.fn == fn.call) throw FormatError("unknown Tembla function " + fn.call);
     throw FormatError(fn.call + "() can only be compared inside If()");
 }
 
@@ -157,10 +161,17 @@ std::size_t utf8Length(std::string_view s, std::size_t pos) {
     return 0;
 }
 
-// The whole character at `pos` for a message, never half of one; U+FFFD for a malformed one.
+// The whole character at `pos` for a message, never half of one; U+FFFD for a malformed one,
+// and a control character as its \u escape, so that a message never carries one to a console
+// or a prompt.
 std::string characterAt(std::string_view s, std::size_t pos) {
     const std::size_t length = utf8Length(s, pos);
-    return length == 0 ? std::string("\xEF\xBF\xBD") : std::string(s.substr(pos, length));
+    if (length == 0) return "\xEF\xBF\xBD";
+    if (const auto c = static_cast<unsigned char>(s[pos]); c < 0x20 || c == 0x7F) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        return std::string("\\u00") + kHex[c >> 4] + kHex[c & 0xF];
+    }
+    return std::string(s.substr(pos, length));
 }
 
 Item evaluate(const _Call& call);
@@ -343,6 +354,7 @@ private:
     Item _callArguments(std::string name) {
         const Nested nested(*this);
         _Call call{std::move(name), {}, {}};
+        std::unordered_map<std::string, std::size_t> seen;
         for (;;) {
             _skip();
             if (!atEnd() && peek() == ')') {
@@ -352,13 +364,12 @@ private:
             if (auto keyword = atEnd() ? std::nullopt : keywordAt()) {
                 pos_ = keyword->second;
                 Item value = _value();
-                auto& kws = call.keywords;
-                auto it = std::find_if(kws.begin(), kws.end(),
-                                       [&](const auto& kw) { return kw.first == keyword->first; });
-                if (it == kws.end())
-                    kws.emplace_back(std::move(keyword->first), std::move(value));
+                // Looked up by name: a text from the assistant may hold any number of keywords.
+                const auto [at, added] = seen.try_emplace(keyword->first, call.keywords.size());
+                if (added)
+                    call.keywords.emplace_back(std::move(keyword->first), std::move(value));
                 else
-                    it->second = std::move(value);
+                    call.keywords[at->second].second = std::move(value);
             } else {
                 call.positional.push_back(_value());
             }

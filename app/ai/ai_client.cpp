@@ -174,7 +174,9 @@ void runChain() {
     });
 }
 
-// Steps run one at a time in the order queued.
+// Steps run one at a time in the order queued. The store orders its own calls, but the move of
+// an older version's key first waits for the preferences: a key saved or read meanwhile must
+// still come after it.
 void enqueue(Step step) {
     credentials().chain.push_back(std::move(step));
     runChain();

@@ -5,6 +5,10 @@
 #include "tables/all_symbols.h"
 #include "platform/console.h"
 #include "errors.h"
+#include "navigation/navigation_service.h"
+#include "run/counter.h"
+#include "state/providers.h"
+#include "store/tree_provider.h"
 #include "store/readable_name.h"
 #include "strategy_tree.h"
 #include "tembla.h"
@@ -85,26 +89,31 @@ void sendAttempt(std::shared_ptr<StrategyRequest> request) {
         }
         const std::string& reply = outcome.get();
         request->conversation.push_back({"assistant", reply});
-        std::vector<std::string> problems;
+        // Reading is kept apart from handing the outcome over, so that only the reply's own
+        // format errors are fed back.
+        std::optional<AiProposal> proposal;
+        std::string unreadable;
         try {
-            AiProposal proposal = readProposal(*request, reply);
-            if (proposal.problems.empty() || request->attempt == kAttempts) {
-                request->done(Outcome<AiProposal>::of(std::move(proposal)));
-                return;
-            }
-            problems = proposal.problems;
+            proposal = readProposal(*request, reply);
         } catch (const FormatError& error) {
-            if (request->attempt == kAttempts) {
-                request->done(Outcome<AiProposal>::failed(std::make_exception_ptr(
-                    AiError("The AI did not write a strategy the app can read (" + error.message() +
-                            ")."))));
-                return;
-            }
-            problems = {"it does not parse: " + error.message()};
+            unreadable = error.message();
         } catch (...) {
             request->done(Outcome<AiProposal>::current());
             return;
         }
+        const bool last = request->attempt == kAttempts;
+        if (proposal && (proposal->problems.empty() || last)) {
+            request->done(Outcome<AiProposal>::of(std::move(*proposal)));
+            return;
+        }
+        if (!proposal && last) {
+            request->done(Outcome<AiProposal>::failed(std::make_exception_ptr(AiError(
+                "The AI did not write a strategy the app can read (" + unreadable + ")."))));
+            return;
+        }
+        const std::vector<std::string> problems =
+            proposal ? proposal->problems
+                     : std::vector<std::string>{"it does not parse: " + unreadable};
         request->conversation.push_back(
             {"user", "That strategy cannot be backtested: " + text::joined(problems, "; ") +
                          ". Fix it and answer again in the same form."});
@@ -162,6 +171,49 @@ void askAboutStrategy(const QuestionSubject& subject, const std::string& questio
         }
         done(Outcome<AiAnswer>::of(std::move(answer)));
     });
+}
+
+QuestionSubject questionSubject(const TreeProvider& trees, const Counter& counter) {
+    QuestionSubject subject{trees.tree(), std::nullopt};
+    const json::Object& figures = counter.otherData();
+    if (figures.empty()) return subject;
+    const auto values = [](const QList<ChartData>& points) {
+        std::vector<double> out;
+        out.reserve(points.size());
+        for (const ChartData& point : points)
+            out.push_back(point.value);
+        return out;
+    };
+    const auto figure = [&figures](std::string_view key) -> std::optional<double> {
+        const json::Value* value = figures.find(key);
+        if (!value || value->isNull()) return std::nullopt;
+        return ensureDouble(*value);
+    };
+    ai::BacktestSeries series;
+    for (const QDateTime& day : counter.dates())
+        series.days.push_back(day.date().toString(Qt::ISODate).toStdString());
+    series.totals = values(counter.totalValueSeries());
+    series.spy = values(counter.spySeries());
+    for (auto it = counter.tickerSeries().cbegin(); it != counter.tickerSeries().cend(); ++it)
+        series.holdings.emplace_back(it.key().toStdString(), values(it.value()));
+    series.annualizedReturnPercent = figure("annualizedreturn");
+    series.sharpe = figure("sharpe");
+    series.stale = trees.needsBacktest();
+    subject.results = std::move(series);
+    return subject;
+}
+
+void askAboutStrategy(const std::string& question, const std::vector<ai::AiTurn>& turns,
+                      ai::Then<AiAnswer> done) {
+    QuestionSubject subject;
+    try {
+        Providers& providers = NavigationService::instance().providers();
+        subject = questionSubject(providers.read<TreeProvider>(), providers.read<Counter>());
+    } catch (...) {
+        done(Outcome<AiAnswer>::current());
+        return;
+    }
+    askAboutStrategy(subject, question, turns, std::move(done));
 }
 
 } // namespace kestrow

@@ -35,4 +35,15 @@ struct QuestionSubject {
 void askAboutStrategy(const QuestionSubject& subject, const std::string& question,
                       const std::vector<ai::AiTurn>& turns, ai::Then<ai::AiAnswer> done);
 
+class Counter;
+class TreeProvider;
+
+// The open strategy and its latest results as the state objects hold them; no results while
+// the run settings hold no figures.
+QuestionSubject questionSubject(const TreeProvider& trees, const Counter& counter);
+
+// The question about the open strategy, read from the app-wide state objects.
+void askAboutStrategy(const std::string& question, const std::vector<ai::AiTurn>& turns,
+                      ai::Then<ai::AiAnswer> done);
+
 } // namespace kestrow

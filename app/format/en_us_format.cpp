@@ -13,8 +13,8 @@ constexpr std::string_view kMinus = "\u2212";
 constexpr std::array<std::string_view, 12> kMonths = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
-constexpr std::array<std::string_view, 7> kWeekdays = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                       "Thursday", "Friday", "Saturday"};
 
 // "1234567" → "1,234,567".
 std::string grouped(const std::string& digits) {
@@ -57,16 +57,22 @@ std::string field(const CivilTime& t, char letter, std::size_t count) {
         if (count >= 4) return std::string(kMonths[t.month - 1]);
         if (count == 3) return std::string(kMonths[t.month - 1].substr(0, 3));
         return padded(t.month, count);
-    case 'd': return padded(t.day, count);
+    case 'd':
+        return padded(t.day, count);
     case 'E': {
         const std::string_view name = kWeekdays[weekday(t.year, t.month, t.day)];
         return std::string(count >= 4 ? name : name.substr(0, 3));
     }
-    case 'h': return padded(hour12, count);
-    case 'H': return padded(t.hour, count);
-    case 'm': return padded(t.minute, count);
-    case 'a': return t.hour < 12 ? "AM" : "PM";
-    default: return std::string(count, letter);
+    case 'h':
+        return padded(hour12, count);
+    case 'H':
+        return padded(t.hour, count);
+    case 'm':
+        return padded(t.minute, count);
+    case 'a':
+        return t.hour < 12 ? "AM" : "PM";
+    default:
+        return std::string(count, letter);
     }
 }
 

@@ -17,6 +17,9 @@ namespace kestrow {
 inline const QString kPreferencesChannel = QStringLiteral("kestrow/preferences");
 inline const QString kSecureStorageChannel = QStringLiteral("kestrow/secure_storage");
 inline const QString kUrlLauncherChannel = QStringLiteral("kestrow/url_launcher");
+inline const QString kCloudCoreChannel = QStringLiteral("kestrow/cloud_core");
+inline const QString kCloudAuthChannel = QStringLiteral("kestrow/cloud_auth");
+inline const QString kCloudDatabaseChannel = QStringLiteral("kestrow/cloud_database");
 
 struct ChannelReply {
     QJsonValue value;

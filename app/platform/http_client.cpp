@@ -61,12 +61,13 @@ private:
         for (const auto& [name, value] : request_.headers)
             request.setRawHeader(name, value);
         QNetworkAccessManager& network = threadNetworkManager();
-        QNetworkReply* reply = request_.method == "GET"
-                                   ? network.get(request)
-                                   : network.sendCustomRequest(request, request_.method,
-                                                               request_.body);
+        QNetworkReply* reply =
+            request_.method == "GET"
+                ? network.get(request)
+                : network.sendCustomRequest(request, request_.method, request_.body);
         reply_ = reply;
-        if (hasContext_) QObject::connect(context_, &QObject::destroyed, reply, &QNetworkReply::abort);
+        if (hasContext_)
+            QObject::connect(context_, &QObject::destroyed, reply, &QNetworkReply::abort);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid() && length.toLongLong() > request_.maxBodyBytes)
@@ -92,9 +93,8 @@ private:
         if (isOnApplicationThread())
             pause_.start(request_.retry.delayMs);
         else
-            QTimer::singleShot(request_.retry.delayMs, [keep = shared_from_this()] {
-                keep->attempt();
-            });
+            QTimer::singleShot(request_.retry.delayMs,
+                               [keep = shared_from_this()] { keep->attempt(); });
     }
 
     void cutOff(HttpResponse::Failure why) {
@@ -112,8 +112,8 @@ private:
             return;
         }
         const HttpResponse response = responseOf(*reply);
-        const bool retry = request_.retry.retryIf ? request_.retry.retryIf(response)
-                                                  : retriesByDefault(response);
+        const bool retry =
+            request_.retry.retryIf ? request_.retry.retryIf(response) : retriesByDefault(response);
         if (!response.isSuccess() && retry && attempts_ < request_.retry.attempts) {
             attemptAgainLater();
             return;
@@ -130,13 +130,13 @@ private:
         switch (cutBy_) {
         case HttpResponse::Failure::timedOut:
             response.failure = cutBy_;
-            response.error = QStringLiteral("Request timed out after ") +
-                             durationText(request_.deadlineMs);
+            response.error =
+                QStringLiteral("Request timed out after ") + durationText(request_.deadlineMs);
             return response;
         case HttpResponse::Failure::bodyTooLarge:
             response.failure = cutBy_;
-            response.error = QStringLiteral("Response body larger than %1 bytes")
-                                 .arg(request_.maxBodyBytes);
+            response.error =
+                QStringLiteral("Response body larger than %1 bytes").arg(request_.maxBodyBytes);
             return response;
         default:
             break;

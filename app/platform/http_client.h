@@ -9,7 +9,6 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -50,7 +49,7 @@ struct HttpResponse {
     };
 
     Failure failure = Failure::none;
-    int status = 0; // 0 when no status arrived
+    int status = 0;  // 0 when no status arrived
     QByteArray body; // empty unless the answer arrived whole
     QString error;   // what went wrong, redacted; empty on success
     int attempts = 0;

@@ -38,17 +38,17 @@ SecureStoreResult resultOf(const ChannelReply& reply) {
 
 void sendFirst(const QString& key) {
     const Call& call = queues()[key].front();
-    ChannelRegistry::instance().invoke(
-        kSecureStorageChannel, call.method, call.args, [key](const ChannelReply& reply) {
-            std::deque<Call>& waiting = queues()[key];
-            const Call finished = std::move(waiting.front());
-            waiting.pop_front();
-            if (waiting.empty())
-                queues().remove(key);
-            else
-                sendFirst(key);
-            if (finished.done) finished.done(resultOf(reply));
-        });
+    ChannelRegistry::instance().invoke(kSecureStorageChannel, call.method, call.args,
+                                       [key](const ChannelReply& reply) {
+                                           std::deque<Call>& waiting = queues()[key];
+                                           const Call finished = std::move(waiting.front());
+                                           waiting.pop_front();
+                                           if (waiting.empty())
+                                               queues().remove(key);
+                                           else
+                                               sendFirst(key);
+                                           if (finished.done) finished.done(resultOf(reply));
+                                       });
 }
 
 void enqueue(const QString& key, Call call) {

@@ -5,7 +5,7 @@
 // updated). An exception is recorded as an error report and the call returns a neutral value.
 //
 //     Q_INVOKABLE void select(int index) { guardQmlCall([&] { go(tabAt(index)); }); }
-//     Q_INVOKABLE QString name() const { return guardQmlCall([&] { return readName(); }, QString()); }
+//     Q_INVOKABLE QString name() { return guardQmlCall([&] { return readName(); }, QString()); }
 
 #include "reports/crash_reports.h"
 

@@ -5,6 +5,7 @@
 #include "backtest.h"
 #include "platform/console.h"
 #include "reports/crash_reports.h"
+#include "reports/error_boundary.h"
 #include "navigation/navigation_service.h"
 #include "run/offset_providor.h"
 #include "tables/output.h"
@@ -99,11 +100,14 @@ void Counter::_incrementCounter() {
 }
 
 void Counter::set_isLoading(bool loading) {
-    loading_ = loading;
-    emit changed();
-    if (!loading) {
-        if (auto* tree = providers().existing<TreeProvider>()) tree->set_needs_backtest(false, false);
-    }
+    guardQmlCall([&] {
+        loading_ = loading;
+        emit changed();
+        if (!loading) {
+            if (auto* tree = providers().existing<TreeProvider>())
+                tree->set_needs_backtest(false, false);
+        }
+    });
 }
 
 void Counter::validate_and_backtest() {
@@ -315,8 +319,10 @@ void Counter::save_mini_chart() {
 // ---- settings ----
 
 void Counter::set_initial_cash(const QString& cash) {
-    initialCash_ = cash;
-    emit changed();
+    guardQmlCall([&] {
+        initialCash_ = cash;
+        emit changed();
+    });
 }
 
 void Counter::setTradeSettings(std::optional<bool> atClose, std::optional<bool> slippage1bp) {
@@ -331,12 +337,18 @@ void Counter::setTradeSettings(std::optional<bool> atClose, std::optional<bool> 
 }
 
 QColor Counter::color_for_symbol(const QString& ticker) const {
-    const QString key = ticker.toLower();
-    if (const auto found = colourOverrides_.constFind(key); found != colourOverrides_.constEnd())
-        return found.value();
-    const qsizetype position = symbolOrder_.indexOf(key);
-    const std::size_t index = position < 0 ? colors.size() - 1 : position % colors.size();
-    return QColor::fromRgba(colors[index]);
+    return guardQmlCall(
+        [&] {
+            const QString key = ticker.toLower();
+            if (const auto found = colourOverrides_.constFind(key);
+                found != colourOverrides_.constEnd())
+                return found.value();
+            const qsizetype position = symbolOrder_.indexOf(key);
+            const std::size_t index =
+                position < 0 ? colors.size() - 1 : position % colors.size();
+            return QColor::fromRgba(colors[index]);
+        },
+        QColor());
 }
 
 void Counter::set_color_for_symbol(const QString& ticker, const QColor& colour) {

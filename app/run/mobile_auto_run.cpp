@@ -2,6 +2,7 @@
 
 #include "ai_strategy.h"
 #include "tables/all_symbols.h"
+#include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "navigation/navigation_service.h"
 #include "run/results_sheet_mark.h"
@@ -163,8 +164,10 @@ void MobileAutoRun::_run(bool force) {
 }
 
 void MobileAutoRun::runNow() {
-    wait_.stop();
-    _run(true);
+    guardQmlCall([&] {
+        wait_.stop();
+        _run(true);
+    });
 }
 
 } // namespace kestrow

@@ -1,6 +1,7 @@
 #include "startup/main.h"
 
 #include "startup/analytics.h"
+#include "cloud/cloud_sync.h"
 #include "platform/console.h"
 #include "reports/crash_reports.h"
 #include "mobile_storage.h"
@@ -70,7 +71,8 @@ void main(QQuickView& view, std::function<void(StartOutcome)> finished) {
             QCoreApplication::exit(1);
             return;
         }
-        // Cloud sync starts here once it exists; it does not hold up the first frame.
+        // In the background: it does not hold up the first frame.
+        startCloudSync();
         send_ga_event(QStringLiteral("page_view"), [&view, finish] {
             checkRemoteConfig([&view, finish](const RemoteConfigOutcome& remote) {
                 if (remote.disabled) {

@@ -1,11 +1,13 @@
 #include "state/providers.h"
 
+#include "ai/create_session.h"
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
 #include "run/offset_providor.h"
 #include "state/mobile_nav.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
+#include "studio/studio_state.h"
 
 #include <QJSEngine>
 
@@ -28,6 +30,8 @@ void registerStateObjects(Providers& providers) {
     providers.add<OffsetProvidor>([] { return std::make_unique<OffsetProvidor>(nullptr); });
     providers.add<Counter>([] { return std::make_unique<Counter>(nullptr); });
     providers.add<MobileAutoRun>([] { return std::make_unique<MobileAutoRun>(nullptr); });
+    providers.add<StudioState>([] { return std::make_unique<StudioState>(nullptr); });
+    providers.add<CreateSession>([] { return std::make_unique<CreateSession>(nullptr); });
 }
 
 QObject* stateObjectForQml(QJSEngine* engine, const std::function<QObject*()>& read) {

@@ -1,5 +1,8 @@
 #include "generated_plugin_registrant.h"
 
+#include "cloud_auth_plugin.h"
+#include "cloud_core_plugin.h"
+#include "cloud_database_plugin.h"
 #include "preferences_plugin.h"
 #include "secure_storage_plugin.h"
 #include "url_launcher_plugin.h"
@@ -7,6 +10,12 @@
 namespace kestrow {
 
 void RegisterGeneratedPlugins(ChannelRegistry& registry) {
+    PluginRegistrar cloudCore(registry, QStringLiteral("CloudCorePlugin"));
+    CloudCorePlugin::registerWith(cloudCore);
+    PluginRegistrar cloudDatabase(registry, QStringLiteral("CloudDatabasePlugin"));
+    CloudDatabasePlugin::registerWith(cloudDatabase);
+    PluginRegistrar cloudAuth(registry, QStringLiteral("CloudAuthPlugin"));
+    CloudAuthPlugin::registerWith(cloudAuth);
     PluginRegistrar secureStorage(registry, QStringLiteral("SecureStoragePlugin"));
     SecureStoragePlugin::registerWith(secureStorage);
     PluginRegistrar preferences(registry, QStringLiteral("PreferencesPlugin"));

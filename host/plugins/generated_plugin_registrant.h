@@ -5,8 +5,7 @@
 namespace kestrow {
 
 // Registers the platform plug-ins, each under its own registration name, before the application
-// code runs: start-up reads the preferences at once. The cloud plug-ins join this list with
-// cloud sync.
+// code runs: start-up reads the preferences and starts cloud sync at once.
 void RegisterGeneratedPlugins(ChannelRegistry& registry);
 
 } // namespace kestrow

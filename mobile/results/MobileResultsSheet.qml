@@ -3,17 +3,21 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kestrow
 
-// The frame around the studio page: the page full size, and the back-test results in a bottom
-// sheet over it, or from a width of 1000 in a side panel beside it.
+// The back-test results over or beside a page: in a bottom sheet over it, or from a width of
+// 1000 in a side panel on its right. The page is either the frame's child, or lies under the
+// frame and keeps `bottomRoom` free under its content and `sideRoom` free on its right:
 //
 //     MobileResultsSheet { anchors.fill: parent; MyPage { anchors.fill: parent } }
+//     MobileResultsSheet { parent: studio.resultsLayer; anchors.fill: parent }
 Item {
     id: frame
     objectName: "resultsSheet"
 
-    // The page the results sit beside.
+    // The page the results sit beside, when the frame holds it.
     default property alias content: page.data
     readonly property bool sidePanel: sheetState.sidePanel
+    readonly property real bottomRoom: ResultsFrame.bottomRoom(width)
+    readonly property real sideRoom: sidePanel ? divider.width + panel.width : 0
 
     ResultsSheetState {
         id: sheetState

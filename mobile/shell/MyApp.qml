@@ -63,6 +63,21 @@ Control {
         CrashReportsPage {}
     }
 
+    RequestDialog {
+        id: requestDialog
+    }
+
+    // A page of the module by its path below the module's root ("studio/Page.qml").
+    function pageUrl(page) {
+        return Qt.resolvedUrl("../" + page)
+    }
+    // A picker page that goes without a choice answers as closed.
+    function answerPickerOnTop() {
+        const top = navigator.currentItem
+        if (top && top.pickerRequest !== undefined)
+            NavigationService.answerPicker(top.pickerRequest, undefined)
+    }
+
     Connections {
         target: NavigationService
         function onAlertDialogRequested(text) {
@@ -76,6 +91,29 @@ Control {
         }
         function onCrashReportsPageRequested() {
             navigator.push(reportsPage)
+        }
+        function onPushRequested(page, properties) {
+            navigator.push(root.pageUrl(page), properties)
+        }
+        function onPopRequested() {
+            if (navigator.depth < 2) return
+            root.answerPickerOnTop()
+            navigator.pop()
+        }
+        function onPopToFirstRequested() {
+            requestDialog.close()
+            while (navigator.depth > 1) {
+                root.answerPickerOnTop()
+                navigator.pop(null)
+            }
+        }
+        function onDialogRequested(request, title, text, buttons, hasInput, input) {
+            requestDialog.ask(request, title, text, buttons, hasInput, input)
+        }
+        function onPickerRequested(request, page, properties) {
+            const withRequest = Object.assign({}, properties)
+            withRequest.pickerRequest = request
+            navigator.push(root.pageUrl(page), withRequest)
         }
     }
 

@@ -18,10 +18,9 @@ struct NumberCase {
 
 TEST(EnUsFormat, CurrencyWithCents) {
     const NumberCase cases[] = {
-        {10000, "$10,000.00"},     {1234567.891, "$1,234,567.89"}, {0, "$0.00"},
-        {-0.0, "$0.00"},           {-12.5, "-$12.50"},             {999.999, "$1,000.00"},
-        {0.004, "$0.00"},          {-0.004, "$0.00"},              {100, "$100.00"},
-        {std::nan(""), "$NaN"},
+        {10000, "$10,000.00"}, {1234567.891, "$1,234,567.89"}, {0, "$0.00"},     {-0.0, "$0.00"},
+        {-12.5, "-$12.50"},    {999.999, "$1,000.00"},         {0.004, "$0.00"}, {-0.004, "$0.00"},
+        {100, "$100.00"},      {std::nan(""), "$NaN"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(currency(c.value), c.text) << c.value;
@@ -37,10 +36,10 @@ TEST(EnUsFormat, CurrencyWithoutCents) {
 
 TEST(EnUsFormat, CompactCurrency) {
     const NumberCase cases[] = {
-        {0, "$0"},           {950, "$950"},          {12.34, "$12.3"},      {1000, "$1K"},
-        {5000, "$5K"},       {12000, "$12K"},        {12345, "$12.3K"},     {1234, "$1.23K"},
-        {999499, "$999K"},   {999999, "$1M"},        {1500000, "$1.5M"},    {2.5e9, "$2.5B"},
-        {1e12, "$1T"},       {-2000, "-$2K"},        {999.9, "$1K"},        {std::nan(""), "$NaN"},
+        {0, "$0"},         {950, "$950"},   {12.34, "$12.3"},   {1000, "$1K"},
+        {5000, "$5K"},     {12000, "$12K"}, {12345, "$12.3K"},  {1234, "$1.23K"},
+        {999499, "$999K"}, {999999, "$1M"}, {1500000, "$1.5M"}, {2.5e9, "$2.5B"},
+        {1e12, "$1T"},     {-2000, "-$2K"}, {999.9, "$1K"},     {std::nan(""), "$NaN"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(compactCurrency(c.value), c.text) << c.value;
@@ -48,12 +47,8 @@ TEST(EnUsFormat, CompactCurrency) {
 
 TEST(EnUsFormat, SignedPercentUsesTheMinusSign) {
     const NumberCase cases[] = {
-        {12.345, "+12.3%"},
-        {-3.21, kMinus + "3.2%"},
-        {0, "+0.0%"},
-        {-0.04, kMinus + "0.0%"},
-        {100, "+100.0%"},
-        {std::nan(""), kMinus + "NaN%"},
+        {12.345, "+12.3%"},       {-3.21, kMinus + "3.2%"}, {0, "+0.0%"},
+        {-0.04, kMinus + "0.0%"}, {100, "+100.0%"},         {std::nan(""), kMinus + "NaN%"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(signedPercent(c.value), c.text) << c.value;

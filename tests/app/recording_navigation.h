@@ -94,9 +94,9 @@ public:
 private:
     static QString propertiesText(const QVariantMap& properties) {
         if (properties.isEmpty()) return {};
-        return QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(
-                                                                      properties))
-                                                        .toJson(QJsonDocument::Compact));
+        return QLatin1Char(' ') +
+               QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(properties))
+                                     .toJson(QJsonDocument::Compact));
     }
 
     std::deque<DialogAnswered> openDialogs;

@@ -3,6 +3,7 @@
 
 #include "ai/ai_client.h"
 #include "ai/ai_flows.h"
+#include "run_fixture.h"
 #include "tables/all_symbols.h"
 #include "reports/crash_reports.h"
 #include "fake_chat_service.h"
@@ -302,6 +303,43 @@ private slots:
         QCOMPARE(sent[1].text, QStringLiteral("What is it?"));
         QCOMPARE(sent[2].text, QStringLiteral("An index fund."));
         QCOMPARE(sent[3].text, QStringLiteral("And the risk?"));
+    }
+
+    void questionSubjectComesFromTheStateObjects() {
+        testing::RunFixture f;
+        QVERIFY(!questionSubject(*f.tree, *f.counter).results);
+
+        QFile fixture(QStringLiteral(KESTROW_SOURCE_DIR "/tests/fixtures/run/series_result.json"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        f.counter->onDataLoaded(json::parse(fixture.readAll().toStdString()).asObject());
+        f.tree->set_needs_backtest(false, false);
+        const QuestionSubject subject = questionSubject(*f.tree, *f.counter);
+        QVERIFY(subject.tree.same(f.tree->tree()));
+        QVERIFY(subject.results);
+        const ai::BacktestSeries& series = *subject.results;
+        QCOMPARE(series.days, (std::vector<std::string>{"2024-03-01", "2024-03-04", "2024-03-05",
+                                                         "2024-03-06"}));
+        QCOMPARE(series.totals, (std::vector<double>{10000, 10000, 10100, 10200}));
+        QCOMPARE(series.spy.size(), std::size_t(4));
+        QCOMPARE(series.spy[0], 10000.0); // scaled to the initial cash
+        QStringList holdings;
+        for (const auto& [symbol, values] : series.holdings)
+            holdings << QString::fromStdString(symbol);
+        QVERIFY(holdings.contains(QStringLiteral("cash")) && holdings.contains(QStringLiteral("QQQ")));
+        QCOMPARE(series.annualizedReturnPercent, std::optional<double>(12.5));
+        QCOMPARE(series.sharpe, std::nullopt); // null in the result
+        QVERIFY(!series.stale);
+
+        // An edit after the run: the question says the numbers are older than the strategy.
+        f.tree->set_needs_backtest(true, false);
+        chat_->addCompletion(FakeChatService::reply("Fine."));
+        const auto answer = waitFor<AiAnswer>([](ai::Then<AiAnswer> done) {
+            askAboutStrategy("How did it do?", {}, done);
+        });
+        QCOMPARE(answer.get().text, std::string("Fine."));
+        const QString system = conversation(chat_->completionBodies()[0])[0].text;
+        QVERIFY(system.contains(QStringLiteral("Backtest results of an EARLIER version")));
+        QVERIFY(system.contains(QStringLiteral("Period: 2024-03-01 to 2024-03-06\n")));
     }
 };
 

@@ -109,7 +109,9 @@ private slots:
 
     void aBodyOverTheLimitIsCutOff() {
         QFETCH(bool, chunked);
-        FakeHttpServer server([](const auto&) { return FakeResponse{200, std::string(5000, 'x')}; });
+        FakeHttpServer server([](const auto&) {
+            return FakeResponse{200, std::string(5000, 'x')};
+        });
         FakeHttpServer trickler([](const auto&) {
             FakeResponse endless{200, {}};
             endless.trickle = true;
@@ -122,8 +124,8 @@ private slots:
         sendHttp(request, [&](const HttpResponse& r) { response = r; });
         QTRY_VERIFY(response.has_value());
         QCOMPARE(response->failure, Failure::bodyTooLarge);
-        QCOMPARE(response->error, QStringLiteral("Response body larger than %1 bytes")
-                                      .arg(request.maxBodyBytes));
+        QCOMPARE(response->error,
+                 QStringLiteral("Response body larger than %1 bytes").arg(request.maxBodyBytes));
         QCOMPARE(response->body, QByteArray());
 
         // At the limit exactly, the answer is whole.
@@ -215,7 +217,8 @@ private slots:
         const QString secret = QStringLiteral("sk-secretvalue-123456789");
         CrashReports::addSecret(secret);
         HttpRequest request;
-        request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/v1?key=%2").arg(closedPort).arg(secret));
+        request.url =
+            QUrl(QStringLiteral("http://127.0.0.1:%1/v1?key=%2").arg(closedPort).arg(secret));
         std::optional<HttpResponse> response;
         sendHttp(request, [&](const HttpResponse& r) { response = r; });
         QTRY_VERIFY(response.has_value());
@@ -230,7 +233,8 @@ private slots:
         FakeHttpServer server([silent](const auto&) { return silent; });
         auto context = std::make_unique<QObject>();
         bool called = false;
-        sendHttp(requestTo(server), [&](const HttpResponse&) { called = true; }, context.get());
+        sendHttp(
+            requestTo(server), [&](const HttpResponse&) { called = true; }, context.get());
         QTRY_COMPARE(server.requests().size(), std::size_t(1));
         context.reset();
         clock_.advance(kDeadlineMs);
@@ -242,9 +246,12 @@ private slots:
     void serviceAddressJoinsABuildSettingAndAPath_data() {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bare host") << "api.example.com" << "https://api.example.com/v1/x";
-        QTest::newRow("slash at the end") << "api.example.com//" << "https://api.example.com/v1/x";
-        QTest::newRow("address") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080/v1/x";
+        QTest::newRow("bare host") << "api.example.com"
+                                   << "https://api.example.com/v1/x";
+        QTest::newRow("slash at the end") << "api.example.com//"
+                                          << "https://api.example.com/v1/x";
+        QTest::newRow("address") << "http://127.0.0.1:8080/"
+                                 << "http://127.0.0.1:8080/v1/x";
     }
 
     void serviceAddressJoinsABuildSettingAndAPath() {

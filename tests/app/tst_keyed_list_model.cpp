@@ -43,17 +43,25 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QStringList>("told");
-        QTest::newRow("same rows: nothing") << "a b c" << "a b c" << QStringList();
-        QTest::newRow("insert in the middle") << "a c" << "a b c" << QStringList{"insert 1"};
-        QTest::newRow("remove the first") << "a b c" << "b c" << QStringList{"remove 0"};
-        QTest::newRow("change one value") << "a b c" << "a b=2 c" << QStringList{"change 1"};
-        QTest::newRow("move the last to the top") << "a b c" << "c a b" << QStringList{"move 2→0"};
-        QTest::newRow("swap two neighbours") << "a b c" << "a c b" << QStringList{"move 2→1"};
-        QTest::newRow("from empty") << "" << "a b" << QStringList{"insert 0", "insert 1"};
-        QTest::newRow("to empty") << "a b" << "" << QStringList{"remove 1", "remove 0"};
+        QTest::newRow("same rows: nothing") << "a b c"
+                                            << "a b c" << QStringList();
+        QTest::newRow("insert in the middle") << "a c"
+                                              << "a b c" << QStringList{"insert 1"};
+        QTest::newRow("remove the first") << "a b c"
+                                          << "b c" << QStringList{"remove 0"};
+        QTest::newRow("change one value") << "a b c"
+                                          << "a b=2 c" << QStringList{"change 1"};
+        QTest::newRow("move the last to the top") << "a b c"
+                                                  << "c a b" << QStringList{"move 2→0"};
+        QTest::newRow("swap two neighbours") << "a b c"
+                                             << "a c b" << QStringList{"move 2→1"};
+        QTest::newRow("from empty") << ""
+                                    << "a b" << QStringList{"insert 0", "insert 1"};
+        QTest::newRow("to empty") << "a b"
+                                  << "" << QStringList{"remove 1", "remove 0"};
         QTest::newRow("all at once")
-            << "a b c d" << "d=4 x b" << QStringList{"remove 2", "remove 0", "move 1→0",
-                                                       "change 0", "insert 1"};
+            << "a b c d"
+            << "d=4 x b" << QStringList{"remove 2", "remove 0", "move 1→0", "change 0", "insert 1"};
     }
 
     void setRowsTellsOnlyWhatChanged() {
@@ -61,20 +69,24 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QStringList, told);
         KeyedListModel model({"label"});
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows(rowsOf(before));
 
         QStringList seen;
-        connect(&model, &QAbstractItemModel::rowsInserted, this,
-                [&](const QModelIndex&, int first) { seen << QStringLiteral("insert %1").arg(first); });
-        connect(&model, &QAbstractItemModel::rowsRemoved, this,
-                [&](const QModelIndex&, int first) { seen << QStringLiteral("remove %1").arg(first); });
+        connect(
+            &model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex&, int first) { seen << QStringLiteral("insert %1").arg(first); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex&, int first) {
+            seen << QStringLiteral("remove %1").arg(first);
+        });
         connect(&model, &QAbstractItemModel::rowsMoved, this,
                 [&](const QModelIndex&, int start, int, const QModelIndex&, int row) {
                     seen << QStringLiteral("move %1→%2").arg(start).arg(row);
                 });
-        connect(&model, &QAbstractItemModel::dataChanged, this,
-                [&](const QModelIndex& top) { seen << QStringLiteral("change %1").arg(top.row()); });
+        connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex& top) {
+            seen << QStringLiteral("change %1").arg(top.row());
+        });
         connect(&model, &QAbstractItemModel::modelReset, this, [&] { seen << "reset"; });
 
         model.setRows(rowsOf(after));
@@ -85,7 +97,8 @@ private slots:
 
     void setValuesChangesOneRowAndNamesItsRoles() {
         KeyedListModel model({"label", "value"});
-        model.setRows({{"a", {{"label", "A"}, {"value", 1}}}, {"b", {{"label", "B"}, {"value", 2}}}});
+        model.setRows(
+            {{"a", {{"label", "A"}, {"value", 1}}}, {"b", {{"label", "B"}, {"value", 2}}}});
         QList<QList<int>> roles;
         connect(&model, &QAbstractItemModel::dataChanged, this,
                 [&](const QModelIndex& top, const QModelIndex& bottom, const QList<int>& r) {

@@ -223,8 +223,8 @@ private slots:
         navigation.pick(QStringLiteral("studio/MobileTickerSearch.qml"), {},
                         [&](const QVariant& v) { ticker = v.toString(); });
         int added = 0;
-        navigation.showActionSnackBar(QStringLiteral("Nothing to run"), QStringLiteral("Add a block"),
-                                      [&added] { ++added; });
+        navigation.showActionSnackBar(QStringLiteral("Nothing to run"),
+                                      QStringLiteral("Add a block"), [&added] { ++added; });
         QVERIFY(navigation.answerPicker(QStringLiteral("QQQ")));
         QVERIFY(navigation.pressSnackBarAction());
         QVERIFY(!navigation.pressSnackBarAction());

@@ -59,7 +59,7 @@ private slots:
         QTest::newRow("not an object")
             << 200 << QByteArray(R"(["false"])") << false << QStringLiteral("not a JSON object");
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false
-                                  << QStringLiteral("syntax error");
+                                  << QStringLiteral("invalid JSON at line 1, column 1");
         QTest::newRow("404") << 404 << doc(R"("false")") << false
                              << QStringLiteral("http.get error: statusCode= 404");
     }

@@ -83,8 +83,8 @@ private slots:
         ChannelRegistry::instance().setHandler(
             kSecureStorageChannel,
             [&](const QString& method, const QJsonValue& args, ChannelReplyFn reply) {
-                const QString what = method + QLatin1Char(' ') +
-                                     args[QStringLiteral("value")].toString();
+                const QString what =
+                    method + QLatin1Char(' ') + args[QStringLiteral("value")].toString();
                 events.append(QStringLiteral("sent ") + what.trimmed());
                 plugins.invoke(kSecureStorageChannel, method, args,
                                [&events, what, reply](const ChannelReply& answer) {
@@ -99,11 +99,11 @@ private slots:
         SecureStore::read(key_, [&](const SecureStoreResult& r) { seen = r.value; });
         SecureStore::remove(key_);
         QTRY_COMPARE_WITH_TIMEOUT(events.size(), 10, 10000);
-        QCOMPARE(events, QStringList({"sent write value-number-1", "answered write value-number-1",
-                                      "sent write value-number-2", "answered write value-number-2",
-                                      "sent write value-number-3", "answered write value-number-3",
-                                      "sent read", "answered read", "sent delete",
-                                      "answered delete"}));
+        QCOMPARE(events,
+                 QStringList({"sent write value-number-1", "answered write value-number-1",
+                              "sent write value-number-2", "answered write value-number-2",
+                              "sent write value-number-3", "answered write value-number-3",
+                              "sent read", "answered read", "sent delete", "answered delete"}));
         QCOMPARE(seen, QStringLiteral("value-number-3"));
     }
 
@@ -115,10 +115,10 @@ private slots:
         // Stored by someone else: the client learns it only by reading it.
         const QString stored = QStringLiteral("stored-elsewhere-%1").arg(count_);
         std::optional<ChannelReply> reply;
-        ChannelRegistry::instance().invoke(kSecureStorageChannel, QStringLiteral("write"),
-                                           QJsonObject({{QStringLiteral("key"), key_},
-                                                        {QStringLiteral("value"), stored}}),
-                                           [&reply](const ChannelReply& r) { reply = r; });
+        ChannelRegistry::instance().invoke(
+            kSecureStorageChannel, QStringLiteral("write"),
+            QJsonObject({{QStringLiteral("key"), key_}, {QStringLiteral("value"), stored}}),
+            [&reply](const ChannelReply& r) { reply = r; });
         QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);
         QVERIFY(reply->ok());
         QCOMPARE(redactSecrets(stored), stored);

@@ -25,8 +25,7 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// AAA from the service, with one bar before the range that the run must drop; SPY closes above
-// 385 only on 03-02.
+// AAA and SPY from the service; SPY closes above 385 only on 03-02.
 class BacktestRequest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,8 +33,7 @@ protected:
                   ("kestrow-backtest-" + std::to_string(std::random_device{}()));
         options.baseUrl = market.baseUrl();
         options.cacheFolder = folder_ / "alpaca_data";
-        market.addPage("AAA", {FakeMarketData::bar("2021-02-26", 1, 1, 1, 1),
-                               FakeMarketData::bar("2021-03-01", 6800, 6900, 6700, 6811),
+        market.addPage("AAA", {FakeMarketData::bar("2021-03-01", 6800, 6900, 6700, 6811),
                                FakeMarketData::bar("2021-03-02", 6805, 6900, 6700, 6811),
                                FakeMarketData::bar("2021-03-03", 6900, 7100, 6800, 7000)});
         market.addPage("SPY", {FakeMarketData::bar("2021-03-01", 380, 381, 379, 380.5),

@@ -116,31 +116,59 @@ TEST(Json, WrongKindAccessIsATypeError) {
     EXPECT_THROW(Array().at(0), std::out_of_range);
 }
 
-// parse() reads plain ASCII JSON with a fast reader and hands anything else to the full decoder.
-// A "\u0061" escape sends a document to the full decoder while meaning the same as "a", so each
-// document must come out identical both ways.
-TEST(Json, FastAndFullDecodingGiveTheSameValues) {
-    const std::string manyKeys = [] {
-        std::string s = "{";
-        for (int i = 0; i < 20; ++i)
-            s += "\"k" + std::to_string(i % 17) + "\":" + std::to_string(i) + ",";
-        return s + "\"last\":[]}";
-    }();
-    const std::string cases[] = {
-        "0", "-0", "-0.0", "7", "-7", "20.0", "1e5", "1E+5", "2.5e-3", "-1.5E-300", "0.1",
-        "4.9e-324", "1e-400", "1.7976931348623157e308", "123456789012345678",
-        "1234567890123456789", "-9223372036854775808", "12345678901234567890",
-        R"("")", R"("plain text")", R"("\" \\ \/ \b \f \n \r \t")", "true", "false", "null",
-        "[]", "{}", " \t\r\n[ 1 , 2.0 , \"x\" , { } , [ ] ] \n",
-        R"({"a":1,"b":2,"a":{"c":3}})", manyKeys,
-        R"([{"t":"2021-03-05T05:00:00Z","o":100,"h":102.5,"l":99,"c":101.25,"v":7,"vw":100.4}])",
+// Integers and reals keep their lexical kind; an integer too large for int64 becomes a real.
+TEST(Json, NumbersKeepTheirKindThroughParseAndEncode) {
+    const struct {
+        const char* text;
+        const char* encoded;
+    } cases[] = {
+        {"0", "0"}, {"-0", "0"}, {"-0.0", "-0.0"}, {"20.0", "20.0"}, {"1e5", "100000.0"},
+        {"1E+5", "100000.0"}, {"2.5e-3", "0.0025"}, {"-1.5E-300", "-1.5e-300"},
+        {"4.9e-324", "5e-324"}, {"1e-400", "0.0"}, {"1.7976931348623157e308", "1.7976931348623157e+308"},
+        {"1234567890123456789", "1234567890123456789"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"12345678901234567890", "12345678901234567000.0"},
+        {R"("\" \\ \/ \b \f \n \r \t \u0061")", R"("\" \\ / \b \f \n \r \t a")"},
+        {R"({"a":1,"b":2,"a":{"c":3}})", R"({"a":{"c":3},"b":2})"},
     };
-    for (const std::string& doc : cases) {
-        SCOPED_TRACE(doc);
-        const Value fast = parse("[" + doc + ",\"a\"]");
-        const Value full = parse("[" + doc + ",\"\\u0061\"]");
-        EXPECT_TRUE(fast == full) << encode(fast) << " vs " << encode(full);
-        EXPECT_EQ(encode(fast), encode(full));
+    for (const auto& c : cases) EXPECT_EQ(encode(parse(c.text)), c.encoded) << c.text;
+}
+
+// Our own wording, with the place of the fault; nothing may follow the value but white space,
+// a NUL byte included.
+TEST(Json, ErrorsSayWhereTheTextStopsBeingJson) {
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {std::string("[1,2]\0,3]", 9), "invalid JSON at line 1, column 6: unexpected byte 0x00"},
+        {std::string("[1,2]\0", 6), "invalid JSON at line 1, column 6: unexpected byte 0x00"},
+        {std::string("\"a\0b\"", 5), "invalid JSON at line 1, column 3: unexpected byte 0x00"},
+        {"[1,2] x", "invalid JSON at line 1, column 7: unexpected \"x\""},
+        {"{\"a\":1}{}", "invalid JSON at line 1, column 8: unexpected \"{\""},
+        {"", "invalid JSON at line 1, column 1: unexpected end of text"},
+        {"\n\n", "invalid JSON at line 3, column 1: unexpected end of text"},
+        {"{\n  \"a\": [1,]\n}", "invalid JSON at line 2, column 11: unexpected \"]\""},
+        {"[1e999]", "invalid JSON at line 1, column 6: number out of range"},
+        {"\"a\tb\"", "invalid JSON at line 1, column 3: unexpected byte 0x09"},
+        {"\"\xff\"", "invalid JSON at line 1, column 2: unexpected byte 0xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.source(), c.text);
+        }
+    }
+    const std::string deep = std::string(kMaxDepth + 1, '[') + std::string(kMaxDepth + 1, ']');
+    try {
+        parse(deep);
+        ADD_FAILURE() << "accepted";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), "invalid JSON: nested deeper than 1000 levels");
     }
 }
 

@@ -12,9 +12,14 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <bit>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -198,8 +203,154 @@ TEST_F(MarketData, FailedPagesRaiseTheirErrorAndWriteNothing) {
     }
 }
 
+// Answers that once crashed, hung or silently skewed a run: each now fails the fetch with its
+// own message, and nothing is cached.
+TEST_F(MarketData, HostileAnswersFailClearlyAndWriteNothing) {
+    using Bars = std::vector<json::Object>;
+    const auto page = [](const Bars& bars, std::optional<std::string> token = std::nullopt) {
+        json::Array list;
+        for (const json::Object& b : bars)
+            list.push_back(b);
+        return FakeResponse{200, FakeMarketData::pageBody(list, token)};
+    };
+    const auto bar = FakeMarketData::bar;
+    const struct {
+        const char* name;
+        std::vector<FakeResponse> answers;
+        void (*limit)(MarketDataOptions&);
+        const char* detail; // after "could not load SPY from Alpaca: "
+    } cases[] = {
+        {"body over the cap",
+         {page(Bars(40, bar("2021-03-05", 1, 1, 1, 1)))},
+         [](MarketDataOptions& o) { o.maxPageBytes = 1024; },
+         "the answer is larger than 1024 bytes"},
+        {"slow drip past the deadline",
+         {FakeResponse{200, "", "application/json", {}, true}},
+         [](MarketDataOptions& o) { o.pageTimeout = std::chrono::milliseconds(1500); },
+         "no complete answer within 1.5 s"},
+        {"a fresh token on every page",
+         {page({}, "t1"), page({}, "t2"), page({}, "t3"), page({}, "t4")},
+         [](MarketDataOptions& o) { o.maxPages = 3; },
+         "the service sent more than 3 pages"},
+        {"too many bars",
+         {page({bar("2021-03-04", 1, 1, 1, 1)}, "t1"),
+          page({bar("2021-03-05", 1, 1, 1, 1), bar("2021-03-08", 1, 1, 1, 1)})},
+         [](MarketDataOptions& o) { o.maxBars = 2; },
+         "the service sent more than 2 bars"},
+        {"bars out of order",
+         {page({bar("2021-03-05", 1, 1, 1, 1), bar("2021-03-04", 1, 1, 1, 1)})},
+         nullptr,
+         "bar 2 (2021-03-04) comes after 2021-03-05 instead of before it"},
+        {"a duplicate date",
+         {page({bar("2021-03-04", 1, 1, 1, 1)}, "t1"), page({bar("2021-03-04", 1, 1, 1, 1)})},
+         nullptr,
+         "bar 2 (2021-03-04) repeats the day before it"},
+        {"a negative close",
+         {page({bar("2021-03-04", 1, 1, 1, -3.5)})},
+         nullptr,
+         "bar 1 (2021-03-04) has the closing price -3.5, not above zero"},
+        {"a zero open",
+         {page({bar("2021-03-04", 0, 1, 1, 1)})},
+         nullptr,
+         "bar 1 (2021-03-04) has the opening price 0.0, not above zero"},
+        {"a day before the range",
+         {page({bar("2014-12-31", 1, 1, 1, 1)})},
+         nullptr,
+         "bar 1 (2014-12-31) is outside 2015-01-01 to 2021-03-31"},
+        {"not a day",
+         {page({bar("2021-02-30", 1, 1, 1, 1)})},
+         nullptr,
+         "bar 1 (2021-02-30) is not dated with a day"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMarketData fake;
+        for (const FakeResponse& answer : c.answers)
+            fake.addResponse("SPY", answer);
+        MarketDataOptions limited = options;
+        limited.baseUrl = fake.baseUrl();
+        if (c.limit) c.limit(limited);
+        try {
+            getBars("SPY", kFrom, kTo, "id", "secret", limited);
+            ADD_FAILURE() << "no error";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.message(), std::string("could not load SPY from Alpaca: ") + c.detail);
+            EXPECT_EQ(e.status(), 0);
+        }
+        EXPECT_THAT(cacheFiles(), ::testing::IsEmpty());
+    }
+}
+
+// Only http and https: a file:// address read a local file and echoed it into the error.
+TEST_F(MarketData, AddressesOtherThanHttpAreRefused) {
+    for (const char* base : {"file:///etc", "FILE:///etc/passwd", "ftp://127.0.0.1", "gopher://x",
+                             "127.0.0.1:80", "httpx://127.0.0.1"}) {
+        SCOPED_TRACE(base);
+        options.baseUrl = base;
+        try {
+            fetch("SPY");
+            ADD_FAILURE() << "no error";
+        } catch (const ArgumentError& e) {
+            EXPECT_EQ(e.message(), std::string("the market-data address must start with http:// or "
+                                               "https://, not \"") +
+                                       base + "\"");
+        }
+    }
+    EXPECT_THAT(cacheFiles(), ::testing::IsEmpty());
+}
+
+// A refusal's text comes from outside: the error quotes its first few hundred characters only.
+TEST_F(MarketData, LongRefusalIsQuotedShort) {
+    market.addResponse("SPY", {403, R"({"message":")" + std::string(5000, 'x') + "\"}"});
+    market.addResponse("QQQ", {500, "<html>" + std::string(5000, 'y')});
+    try {
+        fetch("SPY");
+        ADD_FAILURE() << "no error";
+    } catch (const HttpError& e) {
+        EXPECT_EQ(e.message(),
+                  "could not load SPY from Alpaca (403): " + std::string(300, 'x') + "…");
+    }
+    try {
+        fetch("QQQ");
+        ADD_FAILURE() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), "could not load QQQ from Alpaca (500): the answer is not JSON: "
+                               "invalid JSON at line 1, column 1: unexpected \"<\"");
+        EXPECT_EQ(e.source(), "<html>" + std::string(294, 'y') + "…");
+    }
+}
+
+// Two thousand symbols once meant two thousand threads and connections at once.
+TEST_F(MarketData, LoadBarsFetchesThroughABoundedPool) {
+    std::atomic<int> running{0}, most{0};
+    fakes::FakeHttpServer server([&](const fakes::RecordedRequest&) {
+        const int now = ++running;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        --running;
+        return FakeResponse{200, FakeMarketData::pageBody(
+                                     json::Array{FakeMarketData::bar("2021-03-05", 1, 2, 0.5, 1.5)})};
+    });
+    options.baseUrl = server.baseUrl();
+    options.parallelFetches = 4;
+    std::vector<std::string> symbols;
+    for (int i = 0; i < 60; ++i)
+        symbols.push_back("S" + std::to_string(i));
+    const BarsBySymbol bars = loadBars(symbols, kFrom, kTo, "id", "secret", options);
+    ASSERT_EQ(bars.size(), symbols.size());
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        EXPECT_EQ(bars.entries()[i].first, symbols[i]);
+        EXPECT_EQ(bars.entries()[i].second.size(), 1u);
+    }
+    EXPECT_EQ(server.requests().size(), symbols.size());
+    EXPECT_LE(most.load(), 4);
+    EXPECT_EQ(cacheFiles().size(), symbols.size());
+}
+
 TEST_F(MarketData, CacheFileThatCannotBeWrittenFailsTheFetchAndLeavesNoFile) {
     const std::string bar = R"({"t":"2021-03-05T05:00:00Z","o":1,"h":1,"l":1,"c":1})";
+    const std::string nextBar = R"({"t":"2021-03-08T05:00:00Z","o":1,"h":1,"l":1,"c":1})";
     struct Case {
         const char* name;
         std::function<void()> restrict, restore;
@@ -236,10 +387,16 @@ TEST_F(MarketData, CacheFileThatCannotBeWrittenFailsTheFetchAndLeavesNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMarketData fake;
-        fake.addResponse("SPY", {200, "{\"bars\":[" + bar + "," + bar + "]}"});
+        fake.addResponse("SPY", {200, "{\"bars\":[" + bar + "," + nextBar + "]}"});
         options.baseUrl = fake.baseUrl();
         c.restrict();
-        EXPECT_THROW(fetch("SPY"), std::filesystem::filesystem_error);
+        try {
+            fetch("SPY");
+            ADD_FAILURE() << "no error";
+        } catch (const StateError& e) {
+            EXPECT_THAT(e.message(), HasSubstr("could not write the bar cache file " +
+                                               fileOf("SPY").string() + " for SPY: "));
+        }
         c.restore();
         EXPECT_THAT(cacheFiles(), ::testing::IsEmpty());
         EXPECT_EQ(fake.requests().size(), 1u);
@@ -429,25 +586,105 @@ TEST_F(MarketData, DaysMustBeYearMonthDay) {
     EXPECT_TRUE(market.requests().empty());
 }
 
-TEST_F(MarketData, BadCacheFilesFailAndStayAsTheyAre) {
+// A damaged cache file holds nothing that cannot be fetched again: each is reported, fetched
+// again and replaced, where it used to fail every later run over its range.
+TEST_F(MarketData, DamagedCacheFilesAreFetchedAgainAndReplaced) {
+    const std::string good = R"({"t":"2021-03-05T05:00:00Z","o":1,"h":1,"l":1,"c":1})";
     const struct {
-        const char* content;
-        bool format; // the decoder's error rather than a type error
+        const char* name;
+        std::string content;
+        const char* damage; // in the console line
     } cases[] = {
-        {"[{\"t\":", true},
-        {"{}", false},
-        {"[1]", false},
-        {R"([{"t":"2021-03-05T05:00:00Z","o":"1","h":1,"l":1,"c":1}])", false},
+        {"truncated", "[{\"t\":", "invalid JSON at line 1, column 7: unexpected end of text"},
+        {"empty", "", "invalid JSON at line 1, column 1: unexpected end of text"},
+        {"not JSON", "<html>", "invalid JSON at line 1, column 1: unexpected \"<\""},
+        {"junk after a NUL", "[" + good + std::string("]\0,[1]", 6), "unexpected byte 0x00"},
+        {"an object", "{}", "the file does not hold a JSON array"},
+        {"not a bar", "[1]", "bar is not a JSON object"},
+        {"a bar without c", R"([{"t":"2021-03-05T05:00:00Z","o":1,"h":1,"l":1}])",
+         "bar has no \"c\""},
+        {"a text price", R"([{"t":"2021-03-05T05:00:00Z","o":"1","h":1,"l":1,"c":1}])",
+         "bar \"o\" is not a number"},
+        {"bars out of order",
+         "[" + good + R"(,{"t":"2021-03-04T05:00:00Z","o":1,"h":1,"l":1,"c":1}])",
+         "bar 2 (2021-03-04) comes after 2021-03-05 instead of before it"},
+        {"a negative close", R"([{"t":"2021-03-05T05:00:00Z","o":1,"h":1,"l":1,"c":-2}])",
+         "bar 1 (2021-03-05) has the closing price -2.0, not above zero"},
     };
+    const json::Array fresh{FakeMarketData::bar("2021-03-08", 10, 11, 9, 10.5)};
     std::filesystem::create_directories(options.cacheFolder);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.content);
+        SCOPED_TRACE(c.name);
+        FakeMarketData fake;
+        fake.addPage("SPY", fresh);
+        options.baseUrl = fake.baseUrl();
         std::ofstream(fileOf("SPY"), std::ios::binary | std::ios::trunc) << c.content;
-        if (c.format)
-            EXPECT_THROW(fetch("SPY"), FormatError);
-        else
-            EXPECT_THROW(fetch("SPY"), TypeError);
-        EXPECT_EQ(readFile(fileOf("SPY")), c.content);
+        ::testing::internal::CaptureStderr();
+        const std::vector<Bar> bars = fetch("SPY");
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bars, (std::vector<Bar>{{"2021-03-08", 10.0, 10.5}}));
+        EXPECT_EQ(readFile(fileOf("SPY")), json::encode(fresh));
+        EXPECT_EQ(fake.requests().size(), 1u);
+        EXPECT_THAT(console, HasSubstr("bar cache file " + fileOf("SPY").string() +
+                                       " is damaged ("));
+        EXPECT_THAT(console, HasSubstr(c.damage));
+        EXPECT_THAT(console, HasSubstr("fetching SPY again"));
+    }
+    EXPECT_THAT(cacheFiles(), ElementsAre("data_SPY_2015-01-01_2021-03-31_v2.json"));
+}
+
+// Only a regular file is read: a pipe would block the run for ever, and neither can be mended by
+// writing over it.
+TEST_F(MarketData, CachePathThatIsNoFileIsAClearError) {
+    std::filesystem::create_directories(options.cacheFolder);
+    ASSERT_EQ(::mkfifo(fileOf("PIPE").c_str(), 0600), 0);
+    std::filesystem::create_directories(fileOf("DIR"));
+    const struct {
+        const char* symbol;
+        const char* kind;
+    } cases[] = {{"PIPE", "a pipe"}, {"DIR", "a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        market.addPage(c.symbol, json::Array{});
+        try {
+            fetch(c.symbol);
+            ADD_FAILURE() << "no error";
+        } catch (const StateError& e) {
+            EXPECT_EQ(e.message(), "could not read the bar cache file " + fileOf(c.symbol).string() +
+                                       " for " + c.symbol + ": it is " + c.kind);
+        }
+    }
+    EXPECT_TRUE(market.requests().empty());
+}
+
+// A file that cannot be read says why, and is left alone: writing over it would fail the same way.
+TEST_F(MarketData, UnreadableCacheFileSaysWhy) {
+    std::filesystem::create_directories(options.cacheFolder);
+    std::ofstream(fileOf("SPY")) << "[]";
+    std::filesystem::permissions(fileOf("SPY"), std::filesystem::perms::none);
+    market.addPage("SPY", json::Array{});
+    // Root reads any file unless this thread checks files as nobody.
+    if (::geteuid() == 0) ::setfsuid(65534);
+    try {
+        fetch("SPY");
+        ADD_FAILURE() << "no error";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), "could not read the bar cache file " + fileOf("SPY").string() +
+                                   " for SPY: Permission denied");
+    }
+    if (::geteuid() == 0) ::setfsuid(0);
+    EXPECT_TRUE(market.requests().empty());
+}
+
+TEST_F(MarketData, SymbolTooLongForAFileNameIsRefusedBeforeAnyRequest) {
+    const std::string symbol(300, 'A');
+    market.addPage(symbol, json::Array{});
+    try {
+        fetch(symbol);
+        ADD_FAILURE() << "no error";
+    } catch (const ArgumentError& e) {
+        EXPECT_EQ(e.message(), "the symbol \"" + std::string(40, 'A') +
+                                   "…\" is too long for a cache file name");
     }
     EXPECT_TRUE(market.requests().empty());
 }
@@ -457,12 +694,15 @@ TEST_F(MarketData, BadCacheFilesFailAndStayAsTheyAre) {
 TEST_F(MarketData, LargeCacheFileIsReadWhole) {
     json::Array page;
     std::vector<Bar> want;
-    for (int i = 0; i < 3000; ++i) {
-        const std::string day = "20" + std::to_string(10 + i / 300) + "-0" +
-                                std::to_string(1 + i / 30 % 9) + "-" + std::to_string(10 + i % 18);
+    std::chrono::sys_days day = std::chrono::year(2015) / 1 / 2;
+    for (int i = 0; i < 2000; ++i, day += std::chrono::days(1)) {
+        const std::chrono::year_month_day ymd(day);
+        char date[11];
+        std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
         const double open = 100 + i * 0.25, close = 100.5 + i * 0.125;
-        page.push_back(FakeMarketData::bar(day, open, close + 1, open - 1, close));
-        want.push_back({day, open, close});
+        page.push_back(FakeMarketData::bar(date, open, close + 1, open - 1, close));
+        want.push_back({date, open, close});
     }
     std::filesystem::create_directories(options.cacheFolder);
     const std::string text = json::encodeIndented(page);
@@ -470,6 +710,60 @@ TEST_F(MarketData, LargeCacheFileIsReadWhole) {
     std::ofstream(fileOf("SPY"), std::ios::binary) << text;
     EXPECT_EQ(fetch("SPY"), want);
     EXPECT_TRUE(market.requests().empty());
+}
+
+// The simdjson reader of cache files against the generic one: the same bars for every file it
+// accepts, and the generic reader's error for every file it does not.
+TEST(MarketDataCacheText, ReadsLikeTheGenericReader) {
+    const std::string bar = R"({"t":"2021-03-05T05:00:00Z","o":100,"h":102.5,"l":99,"c":101.25})";
+    const std::string cases[] = {
+        "[]",
+        " [ " + bar + " ] \n",
+        "[" + bar + "," + bar + "]",
+        R"([{"t":"2021-03-05","o":-0,"h":1,"l":1,"c":-0.0,"v":[1,{"x":null}],"n":true}])",
+        R"([{"t":"2021-03-05","o":18446744073709551615,"h":1,"l":1,"c":12345678901234567890123}])",
+        R"([{"\u0074":"2021-03-05","o":1,"h":1,"l":1,"c":1,"c":2.5}])",
+        R"([{"t":"2021-03-05","o":"x","o":1,"h":1,"l":1,"c":1}])",
+        R"([{"t":"2021-03-05","o":1,"o":"x","h":1,"l":1,"c":1}])",
+        R"([{"t":"2021-03\u002d05","o":1,"h":1,"l":1,"c":1,"x":"\ud83d\ude00"}])",
+        R"([{"t":"2021-03-05","o":1,"h":1,"l":1,"c":1e999}])",
+        R"([{"t":"2021-03-05","o":1,"h":1,"l":1,"c":1,"v":tru}])",
+        R"([{"t":"2021-03-05","o":1,"h":1,"l":1,"c":1,"x":"a	b"}])",
+        R"([{"t":"2021-03-0","o":1,"h":1,"l":1,"c":1}])",
+        R"([{"t":"2021-03-05","o":1,"h":null,"l":1,"c":1}])",
+        "[" + bar + "]" + std::string("\0", 1),
+        "[" + bar + "] x",
+        "[" + bar + ",]",
+        "{}",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::vector<Bar> generic;
+        std::string genericError;
+        try {
+            const json::Value decoded = json::parse(text);
+            if (!decoded.isArray()) throw TypeError("the file does not hold a JSON array");
+            for (const json::Value& v : decoded.asArray())
+                generic.push_back(Bar::fromAlpaca(v));
+        } catch (const Error& e) {
+            genericError = e.message();
+        }
+        try {
+            const std::vector<Bar> bars = barsFromCacheText(text);
+            EXPECT_EQ(genericError, "");
+            ASSERT_EQ(bars.size(), generic.size());
+            for (std::size_t i = 0; i < bars.size(); ++i) {
+                EXPECT_EQ(bars[i].date, generic[i].date);
+                // Bit for bit: -0.0 and 0.0 differ here.
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(bars[i].open),
+                          std::bit_cast<std::uint64_t>(generic[i].open));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(bars[i].close),
+                          std::bit_cast<std::uint64_t>(generic[i].close));
+            }
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), genericError);
+        }
+    }
 }
 
 TEST(MarketDataBar, FromAlpaca) {

@@ -231,6 +231,10 @@ TEST(TemblaReader, ReadingFailuresNameTheLine) {
         {"Asset(+.e5)", "Tembla line 1: bad number"},
         {"Asset(\n1e999)", "Tembla line 2: bad number"},
         {"Asset(@)", "Tembla line 1: unexpected \"@\""},
+        // Control characters never reach a console or a prompt as they are.
+        {"Asset(\x01)", "Tembla line 1: unexpected \"\\u0001\""},
+        {"Asset('A')\x1b[31m", "Tembla line 1: unexpected \"\\u001B\""},
+        {"Asset('A')\x7f", "Tembla line 1: unexpected \"\\u007F\""},
         {"Asset(\"é\") é", "Tembla line 1: unexpected \"é\""},
         {"Asset(\"A\")\n# end\n)", "Tembla line 3: unexpected \")\""},
         {"Strategy @", "Tembla line 1: unknown name Strategy"},
@@ -268,8 +272,11 @@ TEST(TemblaReader, CallFailuresCarryNoLinePrefix) {
         {"If(RSI(14, 2), gt, 1, [], [])", "unknown Tembla function RSI"},
         {"Strategy([Asset(CurrentPrice('SPY', 1))])",
          "CurrentPrice() can only be compared inside If()"},
-        {"If(CurrentPrice('SPY', 1), gt, 1, [RSI('SPY', 2)], [])",
-         "RSI() can only be compared inside If()"},
+        // A name outside the indicator table is taken for a misspelt block.
+        {"If(CurrentPrice('SPY', 1), gt, 1, [RSI('SPY', 2)], [])", "unknown Tembla function RSI"},
+        {"Strategy([Assets(\"SPY\")])", "unknown Tembla function Assets"},
+        {"Strategy([Assets(\"SPY\", 3)])", "unknown Tembla function Assets"},
+        {"Strategy([Groups('g', [Asset('A')])])", "unknown Tembla function Groups"},
         {"Asset(99999999999999999999)", "Invalid radix-10 number"},
         {"[Asset('A')]", "Tembla must start with Strategy([...])"},
         {"5", "Tembla must start with Strategy([...])"},
@@ -281,10 +288,9 @@ TEST(TemblaReader, CallFailuresCarryNoLinePrefix) {
     for (const auto& [text, message] : cases)
         EXPECT_EQ(formatErrorOf(text), message) << text;
 
-    // Not valid JSON: the JSON reader's own message.
-    const std::string bad = formatErrorOf("If(RSI('SPY', '[14'), gt, 1, [], [])");
-    EXPECT_FALSE(bad.starts_with("Tembla")) << bad;
-    EXPECT_NE(bad, "(read without a format error)");
+    // Not valid JSON: the JSON reader's message.
+    EXPECT_EQ(formatErrorOf("If(RSI('SPY', '[14'), gt, 1, [], [])"),
+              "invalid JSON at line 1, column 4: unexpected end of text");
 }
 
 TEST(TemblaReader, PositionalMisusesAreNotFormatErrors) {

@@ -99,6 +99,19 @@ private slots:
             << kUrlLauncherChannel << "close" << QJsonObject() << "not-implemented";
         QTest::newRow("not an address")
             << kUrlLauncherChannel << "launch" << args({{"url", "::"}}) << "bad-arguments";
+        QTest::newRow("cloud app without a key")
+            << kCloudCoreChannel << "initializeApp" << args({{"options", QJsonObject()}})
+            << "bad-arguments";
+        QTest::newRow("sign-in method") << kCloudAuthChannel << "signOut" << QJsonObject()
+                                        << "not-implemented";
+        QTest::newRow("documents before the app")
+            << kCloudDatabaseChannel << "get" << args({{"path", QJsonArray{"admins", "x"}}})
+            << "no-app";
+        // A path segment that could step out of its place never reaches an address.
+        for (const QJsonValue segment : {QJsonValue(".."), QJsonValue("a/b"), QJsonValue("")})
+            QTest::addRow("document path segment \"%s\"", qPrintable(segment.toString()))
+                << kCloudDatabaseChannel << "delete"
+                << args({{"path", QJsonArray{"users", segment}}}) << "bad-arguments";
     }
 
     void channelsRefuseWhatTheyDoNotKnow() {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QRegularExpression>
@@ -21,6 +22,49 @@
 namespace {
 
 class TestNavigation : public kestrow::NavigationService {};
+
+} // namespace
+
+// Lets a QML test ask for what C++ flows ask of the screens (dialogs, pickers) and see the
+// answers the screens gave back.
+class NavigationProbe : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int answers MEMBER answers_ NOTIFY answered)
+    Q_PROPERTY(QString button MEMBER button_ NOTIFY answered)
+    Q_PROPERTY(QString text MEMBER text_ NOTIFY answered)
+    Q_PROPERTY(QVariant picked MEMBER picked_ NOTIFY answered)
+public:
+    Q_INVOKABLE void askDialog(const QString& title, const QString& text,
+                               const QStringList& buttons, bool hasInput, const QString& input) {
+        kestrow::DialogRequest request{title, text, buttons, {}};
+        if (hasInput) request.input = input;
+        kestrow::NavigationService::instance().showDialog(
+            request, [this](const kestrow::DialogAnswer& answer) {
+                button_ = answer.button;
+                text_ = answer.text;
+                ++answers_;
+                emit answered();
+            });
+    }
+    Q_INVOKABLE void pick(const QString& page, const QVariantMap& properties) {
+        kestrow::NavigationService::instance().pick(page, properties, [this](const QVariant& v) {
+            picked_ = v;
+            ++answers_;
+            emit answered();
+        });
+    }
+
+signals:
+    void answered();
+
+private:
+    int answers_ = 0;
+    QString button_;
+    QString text_;
+    QVariant picked_;
+};
+
+namespace {
 
 // The test files of the -input folder that do not fail on every warning.
 QStringList filesWithoutWarningCheck(int argc, char** argv) {
@@ -59,10 +103,13 @@ public slots:
         kestrow::NavigationService::setInstance(fresh.get());
         navigation_ = std::move(fresh);
         kestrow::registerStateObjects(navigation_->providers());
+        probe_ = std::make_unique<NavigationProbe>();
+        engine->rootContext()->setContextProperty(QStringLiteral("navigationProbe"), probe_.get());
     }
 
 private:
     std::unique_ptr<TestNavigation> navigation_;
+    std::unique_ptr<NavigationProbe> probe_;
 };
 
 int main(int argc, char** argv) {

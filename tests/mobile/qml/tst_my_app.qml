@@ -138,4 +138,68 @@ TestCase {
         compare(MobileNav.index, 2, "the ring lets clicks through")
         tryCompare(ring, "visible", false)
     }
+
+    // Dialogs asked for by C++ flows answer once, with the button pressed or as closed.
+    function test_dialog_answers_the_button_pressed_data() {
+        return [
+            { tag: "main button", press: "Discard", button: "Discard" },
+            { tag: "other button", press: "Cancel", button: "Cancel" },
+            { tag: "closed with Escape", press: "", button: "" },
+        ]
+    }
+    function test_dialog_answers_the_button_pressed(data) {
+        const app = makeApp()
+        const before = navigationProbe.answers
+        navigationProbe.askDialog("Discard unsaved changes?", "", ["Cancel", "Discard"], false, "")
+        const dialog = findChild(app, "requestDialog")
+        tryCompare(dialog, "opened", true)
+        compare(dialog.title, "Discard unsaved changes?")
+        if (data.press === "") {
+            keyClick(Qt.Key_Escape)
+        } else {
+            const button = findChild(dialog.footer, "requestDialogButton_" + data.press)
+            verify(button)
+            compare(button.text, data.press) // as written, not in capitals
+            mouseClick(button)
+        }
+        tryCompare(dialog, "visible", false)
+        compare(navigationProbe.answers, before + 1)
+        compare(navigationProbe.button, data.button)
+    }
+
+    function test_dialog_with_a_field_returns_the_typed_text() {
+        const app = makeApp()
+        const before = navigationProbe.answers
+        navigationProbe.askDialog("Rename", "", ["Cancel", "OK"], true, "Old")
+        const dialog = findChild(app, "requestDialog")
+        tryCompare(dialog, "opened", true)
+        const field = findChild(dialog, "requestDialogField")
+        compare(field.text, "Old")
+        field.selectAll()
+        keyClick(Qt.Key_N)
+        keyClick(Qt.Key_E)
+        keyClick(Qt.Key_W)
+        keyClick(Qt.Key_Return)
+        tryCompare(dialog, "visible", false)
+        compare(navigationProbe.answers, before + 1)
+        compare(navigationProbe.button, "OK")
+        compare(navigationProbe.text, "new")
+    }
+
+    function test_pages_are_pushed_and_popped_by_request() {
+        const app = makeApp()
+        const navigator = findChild(app, "rootNavigator")
+        NavigationService.pushRequested("common/CrashReportsPage.qml", {})
+        tryCompare(navigator, "depth", 2)
+        NavigationService.pushRequested("common/CrashReportsPage.qml", {})
+        tryCompare(navigator, "depth", 3)
+        NavigationService.popRequested()
+        tryCompare(navigator, "depth", 2)
+        NavigationService.pushRequested("common/CrashReportsPage.qml", {})
+        tryCompare(navigator, "depth", 3)
+        NavigationService.popToFirstRequested()
+        tryCompare(navigator, "depth", 1)
+        NavigationService.popRequested() // nothing above the shell: stays
+        compare(navigator.depth, 1)
+    }
 }

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A sentence whose value pieces are chips: tapping one hands its index to the caller. Words
+// wrap one by one, so the paragraph flows like text.
+Flow {
+    id: sentence
+    // Parts in order: {text, editable}.
+    property var parts: []
+    signal partTapped(int index)
+
+    spacing: 0
+
+    // Plain words keep their spaces: each word carries the blank that follows it.
+    function pieces() {
+        const out = []
+        for (let i = 0; i < parts.length; ++i) {
+            const part = parts[i]
+            if (part.editable) {
+                out.push({ text: part.text, index: i })
+                continue
+            }
+            const words = part.text.split(/(?<= )/)
+            for (const word of words)
+                if (word.length > 0) out.push({ text: word, index: -1 })
+        }
+        return out
+    }
+
+    Repeater {
+        model: sentence.pieces()
+        delegate: Loader {
+            required property var modelData
+            sourceComponent: modelData.index < 0 ? word : chip
+            Component {
+                id: word
+                Label {
+                    text: modelData.text
+                    height: 32
+                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: 16
+                }
+            }
+            Component {
+                id: chip
+                Button {
+                    objectName: "sentencePart" + modelData.index
+                    text: modelData.text
+                    flat: true
+                    height: 32
+                    topInset: 2
+                    bottomInset: 2
+                    leftPadding: 8
+                    rightPadding: 8
+                    font.pixelSize: 16
+                    font.capitalization: Font.MixedCase
+                    Material.foreground: Material.primary
+                    background: Rectangle {
+                        radius: 8
+                        color: Qt.alpha(parent.Material.primary, parent.hovered ? 0.18 : 0.1)
+                        border.color: Qt.alpha(parent.Material.primary, 0.35)
+                    }
+                    onClicked: sentence.partTapped(modelData.index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// An amber note: a warning triangle and a text that wraps under itself.
+Rectangle {
+    id: note
+    property alias text: label.text
+
+    implicitHeight: Math.max(label.implicitHeight, icon.height) + 24
+    radius: 10
+    color: "#FFFBEB"
+    border.color: "#FCD34D"
+
+    Image {
+        id: icon
+        x: 12
+        y: 12 + Math.max(0, (label.font.pixelSize * 1.3 - height) / 2)
+        width: 18
+        height: 18
+        sourceSize: Qt.size(36, 36)
+        source: "icons/warning.svg"
+    }
+    Label {
+        id: label
+        anchors { left: icon.right; leftMargin: 10; right: parent.right; rightMargin: 12; top: parent.top; topMargin: 12 }
+        wrapMode: Text.Wrap
+        color: "#92400E"
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// "Save" while there are unsaved changes, else a quiet "Saved".
+Item {
+    id: state
+    property bool unsaved: false
+    signal saveRequested()
+
+    implicitWidth: unsaved ? saveButton.implicitWidth : saved.implicitWidth
+    implicitHeight: 40
+
+    Button {
+        id: saveButton
+        objectName: "save"
+        visible: state.unsaved
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Save"
+        icon.source: "icons/save.svg"
+        icon.width: 18
+        icon.height: 18
+        highlighted: true
+        flat: false
+        topInset: 4
+        bottomInset: 4
+        Material.elevation: 0
+        Material.background: Qt.alpha(Material.primary, 0.14)
+        Material.foreground: Material.primary
+        onClicked: state.saveRequested()
+    }
+    Row {
+        id: saved
+        objectName: "saved"
+        visible: !state.unsaved
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+        Image {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18
+            height: 18
+            sourceSize: Qt.size(36, 36)
+            source: "icons/check.svg"
+            opacity: 0.6
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Saved"
+            color: state.Material.secondaryTextColor
+        }
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The offer to remove weight blocks that hold a single block.
+Rectangle {
+    id: card
+    objectName: "tidy-card"
+    property int count: 0
+    signal tidy()
+    signal notNow()
+
+    implicitHeight: column.implicitHeight + 24
+    radius: 10
+    color: "#FFFBEB"
+    border.color: "#FCD34D"
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+        spacing: 6
+        Label {
+            Layout.fillWidth: true
+            text: card.count + " " + (card.count === 1 ? "block here does" : "blocks here do") + " nothing"
+            font.bold: true
+            color: "#78350F"
+            wrapMode: Text.Wrap
+        }
+        Label {
+            Layout.fillWidth: true
+            text: "They are weight blocks holding a single block, which gets the whole share either way. Removing them keeps what the strategy holds."
+            color: "#92400E"
+            wrapMode: Text.Wrap
+        }
+        Row {
+            spacing: 8
+            Button {
+                objectName: "tidyUpButton"
+                text: "Tidy up"
+                highlighted: true
+                onClicked: card.tidy()
+            }
+            Button {
+                objectName: "notNowButton"
+                text: "Not now"
+                flat: true
+                onClicked: card.notNow()
+            }
+        }
+    }
+}

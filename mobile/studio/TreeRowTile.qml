@@ -1,0 +1,333 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// One row of the block list: the indent guides and either a block card or an If branch's
+// heading; it grows in and shrinks away around a fold, glows after one, and fades when its
+// branch was not taken on the cursor's day.
+Item {
+    id: row
+
+    required property int index
+    required property int depth
+    required property bool isBranch
+    required property bool inactive
+    required property bool leaving
+    required property bool entering
+    required property color background
+    required property color border
+    required property color accent
+    required property string glyph
+    required property string title
+    required property string subtitle
+    required property string branchLabel
+    required property bool otherwise
+    required property string activeChip
+    required property string weightText
+    required property bool unlisted
+    required property int hiddenCount
+    required property bool foldable
+    required property bool collapsed
+    required property int guideLines
+    required property string levelMark
+    required property bool isAsset
+    required property bool flash
+
+    // The page, for what the row's controls ask of it.
+    readonly property var page: ListView.view ? ListView.view.page : null
+    readonly property color errorColour: "#B3261E"
+
+    objectName: "blockRow" + index
+    width: ListView.view ? ListView.view.width : 0
+    height: Math.round(body.height * shown)
+    clip: shown < 1
+
+    // 0 hidden, 1 shown plainly: the fold animation's value.
+    property real shown: entering ? 0 : 1
+    Component.onCompleted: if (entering) grow.start()
+    onLeavingChanged: if (leaving) shrink.start()
+    NumberAnimation { id: grow; target: row; property: "shown"; to: 1; duration: 400; easing.type: Easing.OutCubic }
+    NumberAnimation { id: shrink; target: row; property: "shown"; to: 0; duration: 400; easing.type: Easing.OutCubic }
+
+    Item {
+        id: body
+        width: row.width
+        height: row.isBranch ? 44 : 70
+        opacity: Math.max(0, Math.min(1, row.shown)) * (row.inactive ? 0.4 : 1)
+        Behavior on opacity { enabled: row.shown >= 1; NumberAnimation { duration: 200 } }
+        transform: [
+            Translate { y: -(1 - row.shown) * 36 },
+            Scale { origin.x: body.width / 2; origin.y: 0; xScale: 0.88 + 0.12 * row.shown; yScale: 0.88 + 0.12 * row.shown }
+        ]
+
+        Row {
+            id: guides
+            x: 16
+            height: parent.height
+            Repeater {
+                model: row.guideLines
+                Item {
+                    width: 14
+                    height: guides.height
+                    Rectangle { x: 6; width: 1; height: parent.height; color: Qt.rgba(0, 0, 0, 0.12) }
+                }
+            }
+            Label {
+                visible: row.levelMark.length > 0
+                width: visible ? implicitWidth + 6 : 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.levelMark
+                font.pixelSize: 11
+                color: row.Material.secondaryTextColor
+            }
+        }
+
+        // The glow after a fold: a halo fading out over 650 ms.
+        Rectangle {
+            id: halo
+            anchors.fill: tile
+            anchors.margins: -6 * opacity
+            radius: 16
+            color: Qt.alpha(row.isBranch ? "#1D4ED8" : row.accent, 0.35)
+            opacity: 0
+            NumberAnimation on opacity { id: glow; running: false; from: 1; to: 0; duration: 650 }
+        }
+        Connections {
+            target: row
+            function onFlashChanged() { if (row.flash) glow.restart() }
+        }
+        Component.onCompleted: if (row.flash) glow.restart()
+
+        Loader {
+            id: tile
+            anchors { left: guides.right; right: parent.right; rightMargin: 16; top: parent.top; bottom: parent.bottom; bottomMargin: row.isBranch ? 4 : 8 }
+            sourceComponent: row.isBranch ? heading : card
+        }
+    }
+
+    Component {
+        id: foldButton
+        ToolButton {
+            objectName: "fold"
+            implicitWidth: 32
+            implicitHeight: 32
+            padding: 4
+            icon.source: "icons/chevron_down.svg"
+            icon.width: 18
+            icon.height: 18
+            rotation: row.collapsed ? -90 : 0
+            Behavior on rotation { NumberAnimation { duration: 150 } }
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: row.collapsed ? "Expand" : "Collapse"
+            onClicked: row.ListView.view.model.toggleFold(row.index)
+        }
+    }
+
+    Component {
+        id: heading
+        Item {
+            TapHandler {
+                acceptedButtons: Qt.LeftButton
+                onTapped: if (!row.otherwise && row.page) row.page.nodeEditorRequested(row.index)
+                onLongPressed: if (row.page) row.page.nodeActionsRequested(row.index)
+            }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: if (row.page) row.page.nodeActionsRequested(row.index)
+            }
+            RowLayout {
+                anchors.fill: parent
+                spacing: 4
+                Loader {
+                    Layout.preferredWidth: 32
+                    sourceComponent: row.foldable ? foldButton : null
+                }
+                Label {
+                    Layout.fillWidth: row.activeChip.length === 0
+                    Layout.maximumWidth: parent.width - 120
+                    text: row.branchLabel
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    font.letterSpacing: 0.6
+                    color: row.otherwise ? row.Material.secondaryTextColor : "#1D4ED8"
+                }
+                Rectangle {
+                    objectName: "activeChip"
+                    visible: row.activeChip.length > 0
+                    implicitWidth: chipLabel.implicitWidth + 14
+                    implicitHeight: 22
+                    radius: 11
+                    color: "#D1FAE5"
+                    Label {
+                        id: chipLabel
+                        anchors.centerIn: parent
+                        text: row.activeChip
+                        font.pixelSize: 12
+                        color: "#065F46"
+                    }
+                }
+                Loader {
+                    sourceComponent: row.collapsed && row.hiddenCount > 0 ? hiddenBadge : null
+                }
+                Item { Layout.fillWidth: row.activeChip.length > 0 }
+                ToolButton {
+                    objectName: "addHere"
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    icon.source: "icons/add_circle.svg"
+                    icon.width: 20
+                    icon.height: 20
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "Add a block here"
+                    onClicked: if (row.page) row.page.addBlockRequested(row.index)
+                }
+            }
+        }
+    }
+
+    Component { id: hiddenBadge; HiddenBadge { count: row.hiddenCount } }
+
+    Component {
+        id: card
+        Rectangle {
+            id: cardBox
+            objectName: "blockCard"
+            radius: 12
+            color: row.background
+            border.color: row.unlisted ? row.errorColour : row.border
+            border.width: 1
+
+            HoverHandler { id: hover }
+            TapHandler {
+                acceptedButtons: Qt.LeftButton
+                onTapped: if (row.page) row.isAsset ? row.page.nodeActionsRequested(row.index)
+                                                    : row.page.nodeEditorRequested(row.index)
+                onLongPressed: if (row.page) row.page.nodeActionsRequested(row.index)
+            }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: if (row.page) row.page.nodeActionsRequested(row.index)
+            }
+
+            RowLayout {
+                anchors { fill: parent; leftMargin: 10; rightMargin: 4 }
+                spacing: 10
+                Rectangle {
+                    Layout.preferredWidth: 34
+                    Layout.preferredHeight: 34
+                    radius: 9
+                    color: row.accent
+                    Label {
+                        anchors.centerIn: parent
+                        text: row.glyph
+                        color: "white"
+                        font.pixelSize: row.glyph.length > 2 ? 11 : 15
+                        font.weight: Font.DemiBold
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 1
+                    Label {
+                        objectName: "blockTitle"
+                        Layout.fillWidth: true
+                        text: row.title
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                        font.pixelSize: 15
+                        font.weight: Font.Medium
+                        color: "#1F2937"
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        visible: row.subtitle.length > 0
+                        text: row.unlisted ? "Not a symbol Kestrow knows" : row.subtitle
+                        color: row.unlisted ? row.errorColour : "#6B7280"
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 12
+                    }
+                }
+                Row {
+                    objectName: "hoverActions"
+                    visible: hover.hovered
+                    spacing: 0
+                    Repeater {
+                        model: [
+                            { tip: "Copy", icon: "copy", act: "copy" },
+                            { tip: "Delete", icon: "bin", act: "delete" },
+                            { tip: "More", icon: "more", act: "more" }
+                        ]
+                        ToolButton {
+                            required property var modelData
+                            objectName: "hover_" + modelData.act
+                            implicitWidth: 30
+                            implicitHeight: 30
+                            padding: 5
+                            icon.source: "icons/" + modelData.icon + ".svg"
+                            icon.width: 16
+                            icon.height: 16
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: modelData.tip
+                            onClicked: {
+                                if (modelData.act === "copy") row.ListView.view.model.copyBlock(row.index)
+                                else if (!row.page) return
+                                else if (modelData.act === "delete") row.page.deleteRequested(row.index)
+                                else row.page.nodeActionsRequested(row.index)
+                            }
+                        }
+                    }
+                }
+                Label {
+                    visible: row.weightText.length > 0
+                    text: row.weightText
+                    font.weight: Font.DemiBold
+                    color: "#047857"
+                }
+                Loader {
+                    sourceComponent: !row.isAsset && row.collapsed && row.hiddenCount > 0 ? hiddenBadge : null
+                }
+                Loader {
+                    Layout.preferredWidth: row.foldable ? 32 : 4
+                    sourceComponent: row.foldable ? foldButton : null
+                }
+                Item {
+                    id: handle
+                    objectName: "dragHandle"
+                    Layout.preferredWidth: 28
+                    Layout.fillHeight: true
+                    Image {
+                        anchors.centerIn: parent
+                        width: 18
+                        height: 18
+                        sourceSize: Qt.size(36, 36)
+                        source: "icons/drag.svg"
+                        opacity: 0.7
+                    }
+                    HoverHandler { id: handleHover; cursorShape: Qt.OpenHandCursor }
+                    ToolTip.visible: handleHover.hovered && !drag.active
+                    ToolTip.delay: 600
+                    ToolTip.text: "Drag to move"
+                    DragHandler {
+                        id: drag
+                        target: null
+                        dragThreshold: 2
+                        cursorShape: Qt.ClosedHandCursor
+                        onActiveChanged: {
+                            if (!row.page) return
+                            if (active) row.page.beginDrag(row.index)
+                            else row.page.endDrag()
+                        }
+                        onCentroidChanged: if (active && row.page) row.page.moveDrag(centroid.scenePosition.y)
+                    }
+                }
+            }
+        }
+    }
+}

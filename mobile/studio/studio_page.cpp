@@ -1,0 +1,235 @@
+#include "studio_page.h"
+
+#include "ai_strategy.h"
+#include "block_rows.h"
+#include "navigation/navigation_service.h"
+#include "platform/scheduler.h"
+#include "plain_language.h"
+#include "prompts.h"
+#include "reports/error_boundary.h"
+#include "run/counter.h"
+#include "run/offset_providor.h"
+#include "state/mobile_nav.h"
+#include "store/tree_provider.h"
+#include "store/undo.h"
+#include "strategy_tree.h"
+#include "studio_state.h"
+#include "tables/all_symbols.h"
+#include "text.h"
+
+#include <QPointer>
+
+namespace kestrow {
+namespace {
+
+template <class T> T& state() { return NavigationService::instance().providers().read<T>(); }
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QString treeText(const json::Object& tree, std::string_view key) {
+    const json::Value value = tree.get(key);
+    return value.isNull() ? QString() : qs(json::textOf(value));
+}
+
+KeepPredicate keptVisible() {
+    return [](const json::Object& node) { return state<StudioState>().isKeptVisible(node); };
+}
+
+} // namespace
+
+StudioPage::StudioPage(QObject* parent) : QObject(parent) {
+    const auto again = [this] { refresh(); };
+    connect(&state<TreeProvider>(), &TreeProvider::changed, this, again);
+    connect(&state<Undo>(), &Undo::changed, this, again);
+    connect(&state<OffsetProvidor>(), &OffsetProvidor::changed, this, again);
+    connect(&state<StudioState>(), &StudioState::changed, this, again);
+    state<StudioState>().loadShowAllBlocks();
+    refresh();
+}
+
+void StudioPage::refresh() {
+    guardQmlCall([this] {
+        const json::Object& tree = state<TreeProvider>().tree();
+        loaded_ = !tree.empty();
+        title_ = tree.get("name").isNull() ? QStringLiteral("Untitled strategy") : treeText(tree, "name");
+        description_ = treeText(tree, "description").trimmed();
+
+        RowRules rules;
+        rules.showAllBlocks = state<StudioState>().showAllBlocks();
+        rules.keepVisible = keptVisible();
+        hasRows_ = loaded_ && !_flatten(tree, rules).empty();
+
+        problemsText_.clear();
+        if (hasRows_) {
+            const std::vector<std::string> problems = problemsWith(tree, All_symbols().keySet());
+            if (!problems.empty())
+                problemsText_ = QStringLiteral("This may not backtest: ") +
+                                qs(text::joined(problems, "; ")) + QStringLiteral(".");
+        }
+
+        parts_.clear();
+        sentenceOffered_ = false;
+        if (hasRows_) {
+            const std::vector<Part> parts = describeStrategy(tree);
+            std::size_t length = 0;
+            for (const Part& part : parts) {
+                length += QString::fromStdString(part.toString()).size();
+                parts_.append(QVariantMap{{QStringLiteral("text"), qs(part.text())},
+                                          {QStringLiteral("editable"), part.kind() != PartKind::text}});
+            }
+            sentenceOffered_ = !parts.empty() && length <= kSentenceLimit;
+        }
+        tidyCount_ = loaded_ ? countPassThroughs(tree, keptVisible()) : 0;
+    });
+    emit changed();
+}
+
+bool StudioPage::sentenceShown() const {
+    return sentenceOffered_ && state<StudioState>().sentenceView();
+}
+
+bool StudioPage::tidyCardShown() const {
+    const StudioState& studio = state<StudioState>();
+    return studio.showAllBlocks() && tidyCount_ > 0 &&
+           !studio.tidyDismissed(state<TreeProvider>().path());
+}
+
+QString StudioPage::tidyMenuText() const {
+    return QStringLiteral("Tidy up (%1 %2 that do nothing)")
+        .arg(tidyCount_)
+        .arg(tidyCount_ == 1 ? QStringLiteral("block") : QStringLiteral("blocks"));
+}
+
+void StudioPage::save() {
+    guardQmlCall([] {
+        const bool copied = state<TreeProvider>().save_strat_file();
+        state<Undo>().set_something_changed(false);
+        NavigationService::instance().queueSnackBar(
+            copied ? QStringLiteral("Saved your own copy in My strategies") : QStringLiteral("Saved"), 4);
+    });
+}
+
+void StudioPage::newStrategy() {
+    const QPointer<StudioPage> self(this);
+    guardQmlCall([self] {
+        promptMobile(QStringLiteral("New strategy"), QStringLiteral("Name"),
+                     [self](const std::optional<QString>& answer) {
+            const QString name = answer.value_or(QString()).trimmed();
+            if (!self || name.isEmpty()) return;
+            const auto make = [self, name] {
+                if (!self) return;
+                guardQmlCall([&] {
+                    state<TreeProvider>().new_strat_file(name);
+                    state<Undo>().clear_history();
+                    state<Undo>().set_something_changed(false);
+                    state<Counter>().clear_everything();
+                });
+            };
+            if (!state<Undo>().somethingChanged()) {
+                make();
+                return;
+            }
+            // Making a strategy replaces the open one, so unsaved edits are asked about first,
+            // as when another strategy is opened; asked once the name's dialog has gone.
+            Scheduler::instance().singleShot(0, self, [make] {
+                const QString open = treeText(state<TreeProvider>().tree(), "name");
+                confirmMobile(QStringLiteral("Discard unsaved changes?"),
+                              QStringLiteral("“%1” has changes that are not saved.").arg(open),
+                              [make](bool discard) {
+                                  if (discard) make();
+                              },
+                              QStringLiteral("Discard"));
+            });
+        });
+    });
+}
+
+void StudioPage::discardChanges() {
+    const QPointer<StudioPage> self(this);
+    guardQmlCall([self] {
+        confirmMobile(QStringLiteral("Discard changes?"),
+                      QStringLiteral("Go back to the last saved version."),
+                      [self](bool yes) {
+                          if (!yes || !self) return;
+                          guardQmlCall([] {
+                              state<TreeProvider>().reload_tree();
+                              state<Undo>().set_something_changed(false);
+                          });
+                      },
+                      QStringLiteral("Discard"));
+    });
+}
+
+void StudioPage::deleteStrategy() {
+    const QPointer<StudioPage> self(this);
+    guardQmlCall([self] {
+        confirmMobile(QStringLiteral("Delete this strategy?"), QStringLiteral("This can not be undone."),
+                      [self](bool yes) {
+                          if (!yes || !self) return;
+                          guardQmlCall([] {
+                              TreeProvider& tree = state<TreeProvider>();
+                              tree.delete_strat_file_if_exists(tree.path());
+                              tree.notifyListeners();
+                              state<MobileNav>().go(MobileTab::library);
+                          });
+                      });
+    });
+}
+
+void StudioPage::undo() {
+    guardQmlCall([] {
+        state<Undo>().undo_action();
+        state<TreeProvider>().notifyListenersAfterDelay();
+    });
+}
+
+void StudioPage::redo() {
+    guardQmlCall([] {
+        state<Undo>().redo_action();
+        state<TreeProvider>().notifyListenersAfterDelay();
+    });
+}
+
+void StudioPage::toggleShowAllBlocks() {
+    guardQmlCall([] {
+        StudioState& studio = state<StudioState>();
+        studio.setShowAllBlocks(!studio.showAllBlocks());
+    });
+}
+
+void StudioPage::chooseSentenceView(bool sentence) {
+    guardQmlCall([sentence] { state<StudioState>().setSentenceView(sentence); });
+}
+
+void StudioPage::dismissTidy() {
+    guardQmlCall([] { state<StudioState>().dismissTidy(state<TreeProvider>().path()); });
+}
+
+void StudioPage::tidyUp() {
+    guardQmlCall([] {
+        TreeProvider& provider = state<TreeProvider>();
+        const json::Object tree = provider.tree();
+        auto record = std::make_shared<std::optional<PassThroughCleanup>>();
+        state<Undo>().add_action({[tree, record] {
+                                      if (*record)
+                                          (*record)->apply();
+                                      else
+                                          *record = removePassThroughs(tree, keptVisible());
+                                  },
+                                  [record] {
+                                      if (*record) (*record)->revert();
+                                  }});
+        provider.notifyListeners();
+        const std::size_t n = (*record)->unwraps.size();
+        NavigationService::instance().showActionSnackBar(
+            QStringLiteral("Removed %1 weight %2 that held a single block")
+                .arg(n)
+                .arg(n == 1 ? QStringLiteral("block") : QStringLiteral("blocks")),
+            QStringLiteral("Undo"), [] {
+                state<Undo>().undo_action();
+                state<TreeProvider>().notifyListenersAfterDelay();
+            });
+    });
+}
+
+} // namespace kestrow

@@ -1,0 +1,78 @@
+#pragma once
+
+// What the studio page shows of the open strategy and what its title bar, file menu, tidy card
+// and view switch do. The page binds to these properties and calls these invokables; the
+// questions and messages go through NavigationService.
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrow {
+
+class StudioPage : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // No strategy has been loaded yet: the page shows only a progress indicator.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString description READ description NOTIFY changed)
+    Q_PROPERTY(bool hasRows READ hasRows NOTIFY changed)
+    // "This may not backtest: …", or empty.
+    Q_PROPERTY(QString problemsText READ problemsText NOTIFY changed)
+    Q_PROPERTY(bool sentenceOffered READ sentenceOffered NOTIFY changed)
+    Q_PROPERTY(bool sentenceShown READ sentenceShown NOTIFY changed)
+    // The sentence's parts: {text, editable}.
+    Q_PROPERTY(QVariantList parts READ parts NOTIFY changed)
+    // Weight blocks that do nothing, wrappers made in this run left out.
+    Q_PROPERTY(int tidyCount READ tidyCount NOTIFY changed)
+    Q_PROPERTY(bool tidyCardShown READ tidyCardShown NOTIFY changed)
+    Q_PROPERTY(QString tidyMenuText READ tidyMenuText NOTIFY changed)
+public:
+    static constexpr int kSentenceLimit = 300;
+
+    explicit StudioPage(QObject* parent = nullptr);
+
+    bool loaded() const { return loaded_; }
+    const QString& title() const { return title_; }
+    const QString& description() const { return description_; }
+    bool hasRows() const { return hasRows_; }
+    const QString& problemsText() const { return problemsText_; }
+    bool sentenceOffered() const { return sentenceOffered_; }
+    bool sentenceShown() const;
+    const QVariantList& parts() const { return parts_; }
+    int tidyCount() const { return tidyCount_; }
+    bool tidyCardShown() const;
+    QString tidyMenuText() const;
+
+    Q_INVOKABLE void save();
+    // Asks for a name, then, while there are unsaved changes, whether to discard them.
+    Q_INVOKABLE void newStrategy();
+    Q_INVOKABLE void discardChanges();
+    Q_INVOKABLE void deleteStrategy();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    Q_INVOKABLE void toggleShowAllBlocks();
+    Q_INVOKABLE void chooseSentenceView(bool sentence);
+    Q_INVOKABLE void dismissTidy();
+    // Removes the weight blocks that do nothing as one undo step.
+    Q_INVOKABLE void tidyUp();
+
+signals:
+    void changed();
+
+private:
+    void refresh();
+
+    bool loaded_ = false;
+    QString title_;
+    QString description_;
+    bool hasRows_ = false;
+    QString problemsText_;
+    bool sentenceOffered_ = false;
+    QVariantList parts_;
+    int tidyCount_ = 0;
+};
+
+} // namespace kestrow
