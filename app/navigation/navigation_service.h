@@ -89,7 +89,7 @@ public:
 
     // A page of the QML module ("studio/MobileTickerSearch.qml") with its properties set.
     virtual void push(const QString& page, const QVariantMap& properties = {});
-    virtual void pop();
+    Q_INVOKABLE virtual void pop();
     // Pops every page, sheet and dialog above the first route (the shell).
     virtual void popToFirst();
     virtual void showDialog(const DialogRequest& request, DialogAnswered answered);

@@ -15,27 +15,31 @@ Dialog {
     property var buttons: []
     property bool hasInput: false
     property alias inputText: field.text
-    property bool answered: false
+    // What the closing dialog answers; empty when it was closed without a button.
+    property string pressed
+    property string typed
 
     function ask(id, title, text, buttons, hasInput, input) {
-        answerOpen("", "")
+        // A request that comes while one is shown or closing replaces it.
+        if (request >= 0) answer(request, pressed, typed)
         request = id
+        pressed = ""
+        typed = ""
         dialog.title = title
         dialog.text = text
         dialog.buttons = buttons
         dialog.hasInput = hasInput
         field.text = input
-        answered = false
         open()
         if (hasInput) field.forceActiveFocus()
     }
-    function answerOpen(button, typed) {
-        if (answered || request < 0) return
-        answered = true
-        NavigationService.answerDialog(request, button, typed)
+    function answer(id, button, text) {
+        request = -1
+        NavigationService.answerDialog(id, button, text)
     }
     function press(button) {
-        answerOpen(button, field.text)
+        pressed = button
+        typed = field.text
         close()
     }
 
@@ -44,7 +48,9 @@ Dialog {
     width: Math.min(parent.width - 48, 400)
     modal: true
     font.capitalization: Font.MixedCase
-    onClosed: answerOpen("", "")
+    // Answered only once the dialog is gone, so that a question asked from the answer opens
+    // afresh instead of being closed with this one.
+    onClosed: if (request >= 0) answer(request, pressed, typed)
 
     ColumnLayout {
         width: parent.width

@@ -71,6 +71,19 @@ Control {
     function pageUrl(page) {
         return Qt.resolvedUrl("../" + page)
     }
+    // A sheet ("editors/TickerColorSheet.qml", a popup) opens over the current page instead of
+    // replacing it, and is gone once closed.
+    function openSheet(page, properties) {
+        const component = Qt.createComponent(root.pageUrl(page))
+        if (component.status !== Component.Ready) {
+            console.error(component.errorString())
+            return
+        }
+        const sheet = component.createObject(root, properties)
+        // A sheet closed by the root screen going away is destroyed with it.
+        sheet.closed.connect(() => { if (!root.closing) sheet.destroy() })
+        sheet.open()
+    }
     // A picker page that goes without a choice answers as closed.
     function answerPickerOnTop() {
         const top = navigator.currentItem
@@ -93,7 +106,10 @@ Control {
             navigator.push(reportsPage)
         }
         function onPushRequested(page, properties) {
-            navigator.push(root.pageUrl(page), properties)
+            if (page.endsWith("Sheet.qml"))
+                root.openSheet(page, properties)
+            else
+                navigator.push(root.pageUrl(page), properties)
         }
         function onPopRequested() {
             if (navigator.depth < 2) return
@@ -119,5 +135,7 @@ Control {
 
     FocusRing {}
 
+    property bool closing: false
     Component.onCompleted: NavigationService.attachRoot(root)
+    Component.onDestruction: closing = true
 }

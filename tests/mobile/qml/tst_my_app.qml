@@ -167,6 +167,27 @@ TestCase {
         compare(navigationProbe.button, data.button)
     }
 
+    // A flow that asks a second question from the first one's answer sees it stay open.
+    function test_question_asked_from_an_answer_stays_open() {
+        const app = makeApp()
+        const dialog = findChild(app, "requestDialog")
+        const askAgain = function() {
+            navigationProbe.answered.disconnect(askAgain)
+            navigationProbe.askDialog("Discard unsaved changes?", "", ["Cancel", "Discard"], false, "")
+        }
+        navigationProbe.answered.connect(askAgain)
+        navigationProbe.askDialog("New strategy", "", ["Cancel", "OK"], true, "Name")
+        tryCompare(dialog, "opened", true)
+        mouseClick(findChild(dialog.footer, "requestDialogButton_OK"))
+        tryCompare(dialog, "title", "Discard unsaved changes?")
+        tryCompare(dialog, "opened", true)
+        wait(300)
+        compare(dialog.opened, true)
+        mouseClick(findChild(dialog.footer, "requestDialogButton_Discard"))
+        tryCompare(dialog, "visible", false)
+        compare(navigationProbe.button, "Discard")
+    }
+
     function test_dialog_with_a_field_returns_the_typed_text() {
         const app = makeApp()
         const before = navigationProbe.answers
