@@ -9,6 +9,8 @@ ResultCard {
     id: card
     objectName: "holdingsCard"
 
+    required property ResultsView view
+
     HoldingsModel { id: holdings }
 
     RowLayout {
@@ -80,7 +82,11 @@ ResultCard {
             required property string value
             width: card.innerWidth
             spacing: 10
-            ColourDot { dot: colour }
+            ColourDot {
+                dot: colour
+                TapHandler { onTapped: card.view.pickColour(ticker) }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
             Column {
                 Layout.preferredWidth: 120
                 Label { text: ticker; font.pixelSize: 13; font.weight: Font.DemiBold }

@@ -64,7 +64,7 @@ Item {
                 TradeSettingsCard { width: parent.width; view: body.view }
                 ValueChartCard { width: parent.width; view: body.view }
                 AllocationChartCard { width: parent.width }
-                HoldingsCard { width: parent.width }
+                HoldingsCard { width: parent.width; view: body.view }
             }
         }
     }

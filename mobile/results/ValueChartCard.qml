@@ -32,7 +32,7 @@ ResultCard {
                 color: "transparent"
                 border.color: Qt.rgba(0, 0, 0, 0.18)
             }
-            onClicked: startDialog.openWith(card.view.initialCash)
+            onClicked: card.view.askStart()
         }
     }
     Label {
@@ -151,32 +151,5 @@ ResultCard {
             Rectangle { width: 18; height: 3; radius: 1; color: Material.accentColor; anchors.verticalCenter: parent.verticalCenter }
             Label { objectName: "strategyLegend"; text: card.view.strategyName; font.pixelSize: 12 }
         }
-    }
-
-    Dialog {
-        id: startDialog
-        objectName: "startDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: "Start with"
-        width: Math.min(360, (parent ? parent.width : 360) - 32)
-        function openWith(text) {
-            cashField.text = text
-            open()
-            cashField.forceActiveFocus()
-        }
-        TextField {
-            id: cashField
-            objectName: "cashField"
-            width: startDialog.availableWidth
-            placeholderText: "Initial investment ($)"
-            onAccepted: startDialog.accept()
-        }
-        footer: DialogButtonBox {
-            Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { text: "OK"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
-        }
-        onAccepted: card.view.changeStart(cashField.text)
     }
 }

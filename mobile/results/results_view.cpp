@@ -4,6 +4,7 @@
 #include "backtest_range.h"
 #include "navigation/navigation_service.h"
 #include "platform/scheduler.h"
+#include "prompts.h"
 #include "reports/error_boundary.h"
 #include "results_text.h"
 #include "run/counter.h"
@@ -343,8 +344,6 @@ void ResultsView::setSlippage(bool on) {
 
 // ---- value chart ----
 
-QString ResultsView::initialCash() const { return counter().initialCash(); }
-
 QString ResultsView::startWith() const {
     bool ok = false;
     const double cash = counter().initialCash().toDouble(&ok);
@@ -355,6 +354,25 @@ QString ResultsView::strategyName() const {
     const json::Value name = tree().tree().get("name");
     const QString text = name.isNull() ? QString() : qs(json::textOf(name));
     return text.isEmpty() ? QStringLiteral("Strategy") : text;
+}
+
+void ResultsView::askStart() {
+    guardQmlCall([&] {
+        promptMobile(
+            QStringLiteral("Start with"), QStringLiteral("Initial investment ($)"),
+            [self = QPointer<ResultsView>(this)](const std::optional<QString>& typed) {
+                // A card gone meanwhile starts no run.
+                if (self) self->changeStart(typed.value_or(QString()));
+            },
+            counter().initialCash());
+    });
+}
+
+void ResultsView::pickColour(const QString& ticker) {
+    guardQmlCall([&] {
+        NavigationService::instance().push(QStringLiteral("editors/TickerColorSheet.qml"),
+                                           {{QStringLiteral("ticker"), ticker}});
+    });
 }
 
 bool ResultsView::changeStart(const QString& typed) {

@@ -53,7 +53,6 @@ class ResultsView : public QObject {
     Q_PROPERTY(bool slippage READ slippage NOTIFY changed)
     Q_PROPERTY(QString slippageNote READ slippageNote NOTIFY changed)
     Q_PROPERTY(QString startWith READ startWith NOTIFY changed)
-    Q_PROPERTY(QString initialCash READ initialCash NOTIFY changed)
     Q_PROPERTY(QString strategyName READ strategyName NOTIFY changed)
     Q_PROPERTY(int resultCount READ resultCount NOTIFY changed)
 public:
@@ -93,7 +92,6 @@ public:
     bool slippage() const;
     QString slippageNote() const;
     QString startWith() const;
-    QString initialCash() const;
     QString strategyName() const;
     int resultCount() const;
 
@@ -104,9 +102,13 @@ public:
     Q_INVOKABLE void retry();
     Q_INVOKABLE void setAtClose(bool atClose);
     Q_INVOKABLE void setSlippage(bool on);
+    // Asks for the initial investment ("Start with") and takes the answer with changeStart.
+    Q_INVOKABLE void askStart();
     // The typed initial investment: "$25,000" sets 25000 and runs; false when it is not a
     // positive amount, and nothing changes.
     Q_INVOKABLE bool changeStart(const QString& typed);
+    // The colour sheet of a ticker.
+    Q_INVOKABLE void pickColour(const QString& ticker);
 
 signals:
     void changed();

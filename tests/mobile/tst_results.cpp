@@ -311,14 +311,22 @@ void ResultsTest::initial_investment() {
     QFETCH(QString, typed);
     QFETCH(QString, cash);
     RunFixture f;
-    MobileAutoRun& autoRun = f.attachAutoRun();
+    f.attachAutoRun();
     f.advance(1000);
     const std::size_t runs = f.runner.calls.size();
-    Q_UNUSED(autoRun);
     ResultsView view;
-    QCOMPARE(view.changeStart(typed), !cash.isEmpty());
+    view.askStart();
+    QCOMPARE(f.navigation.dialogs.value(0),
+             QString("Start with | Initial investment ($) [Cancel, OK]"));
+    QVERIFY(f.navigation.answerDialog("OK", typed));
     f.advance(300);
     QCOMPARE(f.counter->initialCash(), cash.isEmpty() ? QString("10000") : cash);
+    QCOMPARE(f.runner.calls.size(), runs + (cash.isEmpty() ? 0 : 1));
+
+    // Cancelled: nothing changes and nothing runs.
+    view.askStart();
+    QVERIFY(f.navigation.answerDialog("Cancel"));
+    f.advance(300);
     QCOMPARE(f.runner.calls.size(), runs + (cash.isEmpty() ? 0 : 1));
 }
 
@@ -457,6 +465,10 @@ void ResultsTest::allocation_chart_stacks_in_order() {
     QCOMPARE(chart.scrubbedDay(), 2);
     QCOMPARE(f.navigation.providers().read<OffsetProvidor>().offset(), 2);
     QCOMPARE(chart.timesHeld(), QString::fromUtf8("Times held: SPY 1 \u00b7 QQQ 1"));
+    // Cash keeps slate grey until the user picks a colour for it.
+    f.counter->set_color_for_symbol("cash", QColor(Qt::red));
+    chart.load(*f.counter);
+    QCOMPARE(chart.colours().back(), QColor(Qt::red));
 }
 
 void ResultsTest::scene_side_panel_and_trackball() {
