@@ -270,7 +270,8 @@ private:
 std::string describeAt(std::string_view text, std::size_t offset, std::string_view what) {
     const std::size_t at = std::min(offset, text.size());
     const std::string_view before = text.substr(0, at);
-    const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
     const std::size_t lineStart = before.rfind('\n');
     const std::size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
     return "invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +

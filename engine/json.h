@@ -146,8 +146,10 @@ struct ArrayData {
     std::vector<Value> items;
 };
 
-// Parsing fails with FormatError for invalid JSON, invalid UTF-8 and nesting deeper than
-// kMaxDepth. A number written without fraction or exponent becomes an integer.
+// Parsing fails with FormatError for invalid JSON (anything but white space after the value,
+// a NUL byte included), invalid UTF-8 and nesting deeper than kMaxDepth, worded as
+// "invalid JSON at line L, column C: <what>" with the text as its source. A number written
+// without fraction or exponent becomes an integer.
 inline constexpr int kMaxDepth = 1000;
 Value parse(std::string_view text);
 

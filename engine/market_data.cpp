@@ -159,12 +159,29 @@ std::optional<std::string> badBars(const std::vector<Bar>& bars, std::string_vie
 // exact value, reals as parsed.
 std::optional<double> numberOf(simdjson::dom::element e) {
     switch (e.type()) {
-    case simdjson::dom::element_type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
+    case simdjson::dom::element_type::INT64:
+        return static_cast<double>(e.get_int64().value_unsafe());
     case simdjson::dom::element_type::UINT64:
         return static_cast<double>(e.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE: return e.get_double().value_unsafe();
-    default: return std::nullopt;
+    case simdjson::dom::element_type::DOUBLE:
+        return e.get_double().value_unsafe();
+    default:
+        return std::nullopt;
     }
+}
+
+// Bar files nest two levels; anything deeper is left to the generic reader, whose depth limit
+// then decides.
+constexpr std::size_t kFastDepth = 64;
+
+// One parser per thread: it keeps its buffers, sized for the largest file so far, between reads.
+simdjson::dom::parser& threadParser() {
+    thread_local simdjson::dom::parser parser = [] {
+        simdjson::dom::parser p;
+        (void)p.allocate(1 << 16, kFastDepth); // a failure leaves max_depth() unset, see fastBars
+        return p;
+    }();
+    return parser;
 }
 
 // The bars of a cache file's text with simdjson, which validates the whole text and reads the
@@ -172,8 +189,9 @@ std::optional<double> numberOf(simdjson::dom::element e) {
 // good file; the generic reader then decides, so the errors keep its wording.
 std::optional<std::vector<Bar>> fastBars(simdjson::dom::parser& parser, const char* data,
                                          std::size_t size, bool padded) {
-    // The generic reader refuses a NUL byte anywhere.
-    if (std::memchr(data, '\0', size) != nullptr) return std::nullopt;
+    // The generic reader refuses a NUL byte anywhere, and nesting deeper than its own limit.
+    if (std::memchr(data, '\0', size) != nullptr || parser.max_depth() != kFastDepth)
+        return std::nullopt;
     simdjson::dom::element root;
     if (parser.parse(data, size, !padded).get(root) != simdjson::SUCCESS) return std::nullopt;
     simdjson::dom::array items;
@@ -194,11 +212,20 @@ std::optional<std::vector<Bar>> fastBars(simdjson::dom::parser& parser, const ch
             case 't':
                 hasT = field.value.get_string().get(t) == simdjson::SUCCESS;
                 break;
-            case 'o': o = numberOf(field.value); break;
-            case 'h': h = numberOf(field.value); break;
-            case 'l': l = numberOf(field.value); break;
-            case 'c': c = numberOf(field.value); break;
-            default: break;
+            case 'o':
+                o = numberOf(field.value);
+                break;
+            case 'h':
+                h = numberOf(field.value);
+                break;
+            case 'l':
+                l = numberOf(field.value);
+                break;
+            case 'c':
+                c = numberOf(field.value);
+                break;
+            default:
+                break;
             }
         }
         if (!hasT || t.size() < 10 || !o || !h || !l || !c) return std::nullopt;
@@ -211,12 +238,6 @@ std::vector<Bar> genericBars(std::string_view text) {
     const json::Value decoded = json::parse(text);
     if (!decoded.isArray()) throw TypeError("the file does not hold a JSON array");
     return toBars(decoded.asArray());
-}
-
-// One parser per thread: it keeps its buffers, sized for the largest file so far, between reads.
-simdjson::dom::parser& threadParser() {
-    thread_local simdjson::dom::parser parser;
-    return parser;
 }
 
 std::string errnoText(int error) {
@@ -258,7 +279,8 @@ std::optional<std::string> readCacheBytes(const std::string& path, const std::st
     for (;;) {
         if (bytes.size() - got <= simdjson::SIMDJSON_PADDING)
             bytes.resize(bytes.size() * 2 + 65536);
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got - simdjson::SIMDJSON_PADDING);
+        const ssize_t n =
+            ::read(fd, bytes.data() + got, bytes.size() - got - simdjson::SIMDJSON_PADDING);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw fail(errnoText(errno));
         if (n == 0) break;
@@ -406,8 +428,8 @@ void requireWebAddress(const std::string& base) {
     std::string scheme = base.substr(0, base.find(':'));
     for (char& ch : scheme)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    const bool web = (scheme == "http" || scheme == "https") &&
-                     base.compare(scheme.size(), 3, "://") == 0;
+    const bool web =
+        (scheme == "http" || scheme == "https") && base.compare(scheme.size(), 3, "://") == 0;
     if (!web)
         throw ArgumentError("the market-data address must start with http:// or https://, not \"" +
                             clipped(base) + "\"");
@@ -462,9 +484,10 @@ public:
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - started);
             const bool tooLarge = body.over || rc == CURLE_FILESIZE_EXCEEDED;
-            throw HttpError(alpacaFailure(symbol_, tooLarge ? "the answer is larger than " +
-                                                                  megabytesText(options_.maxPageBytes)
-                                                            : failure(rc, took)),
+            throw HttpError(alpacaFailure(symbol_, tooLarge
+                                                       ? "the answer is larger than " +
+                                                             megabytesText(options_.maxPageBytes)
+                                                       : failure(rc, took)),
                             0);
         }
         Response response;
@@ -544,7 +567,8 @@ json::Array fetchAll(const std::string& symbol, const std::string& from, const s
         if (bars.isArray()) {
             if (bars.asArray().size() > options.maxBars - objects.size())
                 throw HttpError(alpacaFailure(symbol, "the service sent more than " +
-                                                          std::to_string(options.maxBars) + " bars"),
+                                                          std::to_string(options.maxBars) +
+                                                          " bars"),
                                 0);
             for (const json::Value& bar : bars.asArray())
                 objects.push_back(bar);
@@ -568,8 +592,7 @@ json::Array fetchAll(const std::string& symbol, const std::string& from, const s
 
 // The outside world's failures that are not ours (no memory, no thread, no handle), as one of
 // ours naming the symbol.
-template <typename F>
-auto namingFailures(const std::string& symbol, F&& work) {
+template <typename F> auto namingFailures(const std::string& symbol, F&& work) {
     try {
         return work();
     } catch (const Error&) {
@@ -653,7 +676,7 @@ std::vector<Bar> getBars(const std::string& symbol, const std::string& from, con
             // Derived data only: fetching the range again mends it, where failing would fail
             // every later run until the user clears the price data.
             std::cerr << "bar cache file " << path << " is damaged (" << read.damage
-                      << "); fetching " << symbol << " again" << std::endl;
+                      << "); fetching " << clipped(symbol) << " again" << std::endl;
         }
         const json::Array objects = fetchAll(symbol, from, to, keyId, secret, options);
         // Every bar is read and checked before the file is written: a bad one must fail this
@@ -690,8 +713,8 @@ BarsBySymbol loadBars(const std::vector<std::string>& symbols, const std::string
     {
         // A bounded pool: a thread and a connection per symbol fail long before 2,000 symbols
         // under ordinary desktop limits.
-        const std::size_t wanted = std::min(std::max<std::size_t>(options.parallelFetches, 1),
-                                            symbols.size());
+        const std::size_t wanted =
+            std::min(std::max<std::size_t>(options.parallelFetches, 1), symbols.size());
         std::vector<std::jthread> workers;
         workers.reserve(wanted);
         for (std::size_t i = 0; i < wanted; ++i) {

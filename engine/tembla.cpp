@@ -31,7 +31,8 @@ const std::vector<std::pair<std::string, std::string>>& indicatorTable() {
 std::string _temblaNameFor(std::string_view engineKey) {
     static const std::map<std::string, std::string, std::less<>> names = [] {
         std::map<std::string, std::string, std::less<>> m;
-        for (const auto& [call, key] : indicatorTable()) m.emplace(key, call);
+        for (const auto& [call, key] : indicatorTable())
+            m.emplace(key, call);
         return m;
     }();
     const auto it = names.find(engineKey);
@@ -41,7 +42,8 @@ std::string _temblaNameFor(std::string_view engineKey) {
 const std::set<std::string>& supportedFns() {
     static const std::set<std::string> keys = [] {
         std::set<std::string> s;
-        for (const auto& entry : indicatorTable()) s.insert(entry.second);
+        for (const auto& entry : indicatorTable())
+            s.insert(entry.second);
         return s;
     }();
     return keys;

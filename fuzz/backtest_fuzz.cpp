@@ -55,7 +55,9 @@ std::string cacheText(const fs::path& csv) {
     return json::encode(bars);
 }
 
-void removeCache() { fs::remove_all(cacheFolder); }
+void removeCache() {
+    fs::remove_all(cacheFolder);
+}
 
 } // namespace
 

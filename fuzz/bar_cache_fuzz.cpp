@@ -28,8 +28,7 @@ struct Outcome {
     const std::type_info* kind = nullptr;
 };
 
-template <typename F>
-Outcome outcomeOf(F&& read) {
+template <typename F> Outcome outcomeOf(F&& read) {
     Outcome o;
     try {
         o.bars = read();
@@ -40,7 +39,9 @@ Outcome outcomeOf(F&& read) {
     return o;
 }
 
-bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 } // namespace
 

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         value = json::parse(text);
     } catch (const FormatError& e) {
-        if (!e.message().starts_with("invalid JSON")) finding("error not in our words", e.message());
+        if (!e.message().starts_with("invalid JSON"))
+            finding("error not in our words", e.message());
         // simdjson nests deeper and refuses no number that fits a double; we read integers
         // beyond 64 bits as reals, which simdjson refuses.
         const bool tooDeep = e.message().find("nested deeper") != std::string::npos;

@@ -329,8 +329,8 @@ TEST_F(MarketData, LoadBarsFetchesThroughABoundedPool) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         --running;
-        return FakeResponse{200, FakeMarketData::pageBody(
-                                     json::Array{FakeMarketData::bar("2021-03-05", 1, 2, 0.5, 1.5)})};
+        return FakeResponse{200, FakeMarketData::pageBody(json::Array{
+                                     FakeMarketData::bar("2021-03-05", 1, 2, 0.5, 1.5)})};
     });
     options.baseUrl = server.baseUrl();
     options.parallelFetches = 4;
@@ -625,8 +625,8 @@ TEST_F(MarketData, DamagedCacheFilesAreFetchedAgainAndReplaced) {
         EXPECT_EQ(bars, (std::vector<Bar>{{"2021-03-08", 10.0, 10.5}}));
         EXPECT_EQ(readFile(fileOf("SPY")), json::encode(fresh));
         EXPECT_EQ(fake.requests().size(), 1u);
-        EXPECT_THAT(console, HasSubstr("bar cache file " + fileOf("SPY").string() +
-                                       " is damaged ("));
+        EXPECT_THAT(console,
+                    HasSubstr("bar cache file " + fileOf("SPY").string() + " is damaged ("));
         EXPECT_THAT(console, HasSubstr(c.damage));
         EXPECT_THAT(console, HasSubstr("fetching SPY again"));
     }
@@ -650,8 +650,9 @@ TEST_F(MarketData, CachePathThatIsNoFileIsAClearError) {
             fetch(c.symbol);
             ADD_FAILURE() << "no error";
         } catch (const StateError& e) {
-            EXPECT_EQ(e.message(), "could not read the bar cache file " + fileOf(c.symbol).string() +
-                                       " for " + c.symbol + ": it is " + c.kind);
+            EXPECT_EQ(e.message(), "could not read the bar cache file " +
+                                       fileOf(c.symbol).string() + " for " + c.symbol + ": it is " +
+                                       c.kind);
         }
     }
     EXPECT_TRUE(market.requests().empty());
@@ -683,8 +684,8 @@ TEST_F(MarketData, SymbolTooLongForAFileNameIsRefusedBeforeAnyRequest) {
         fetch(symbol);
         ADD_FAILURE() << "no error";
     } catch (const ArgumentError& e) {
-        EXPECT_EQ(e.message(), "the symbol \"" + std::string(40, 'A') +
-                                   "…\" is too long for a cache file name");
+        EXPECT_EQ(e.message(),
+                  "the symbol \"" + std::string(40, 'A') + "…\" is too long for a cache file name");
     }
     EXPECT_TRUE(market.requests().empty());
 }
@@ -735,6 +736,8 @@ TEST(MarketDataCacheText, ReadsLikeTheGenericReader) {
         "[" + bar + "] x",
         "[" + bar + ",]",
         "{}",
+        R"([{"t":"2021-03-05","o":1,"h":1,"l":1,"c":1,"x":)" + std::string(json::kMaxDepth, '[') +
+            std::string(json::kMaxDepth, ']') + "}]",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
