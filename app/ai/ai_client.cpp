@@ -255,15 +255,20 @@ AiSettings AiSettings::fromEnvironment() {
 void AiClient::key(std::function<void(QString)> done) {
     OpenAiCredentials::own([done](const QString& own) {
         if (!own.isEmpty()) return done(own);
-        const QString fromFile = keyFromFile();
-        if (!fromFile.isEmpty()) return done(fromFile);
-        const QString fromEnvironment = env("OPENAI_API_KEY");
-        if (!fromEnvironment.isEmpty()) {
-            CrashReports::addSecret(fromEnvironment);
-            return done(fromEnvironment);
-        }
-        done(AiSettings::fromEnvironment().sharedKey);
+        done(fallbackKey().second);
     });
+}
+
+std::pair<AiKeySource, QString> AiClient::fallbackKey() {
+    const QString fromFile = keyFromFile();
+    if (!fromFile.isEmpty()) return {AiKeySource::keyFile, fromFile};
+    const QString fromEnvironment = env("OPENAI_API_KEY");
+    if (!fromEnvironment.isEmpty()) {
+        CrashReports::addSecret(fromEnvironment);
+        return {AiKeySource::environment, fromEnvironment};
+    }
+    const QString shared = AiSettings::fromEnvironment().sharedKey;
+    return {shared.isEmpty() ? AiKeySource::none : AiKeySource::shared, shared};
 }
 
 QString AiClient::keyFile() {

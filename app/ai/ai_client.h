@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrow {
@@ -26,6 +27,9 @@ struct AiSettings {
     static AiSettings fromEnvironment();
 };
 
+// Where the key in use comes from, in the order the sources are tried.
+enum class AiKeySource { own, keyFile, environment, shared, none };
+
 class AiClient {
 public:
     static inline const QString kFallbackModel = QStringLiteral("gpt-4o-mini");
@@ -36,6 +40,9 @@ public:
     static void key(std::function<void(QString)> done);
     // $USERPROFILE, else $HOME, else ".", followed by "/.kestrow/openai_key".
     static QString keyFile();
+    // The key a request uses when the user has no own key: the key file, else OPENAI_API_KEY,
+    // else the built-in key; `none` (with an empty key) when all three are empty.
+    static std::pair<AiKeySource, QString> fallbackKey();
     static void usingSharedKey(std::function<void(bool)> done);
     static bool hasBuiltInKey();
 

@@ -158,7 +158,8 @@ void NavigationService::showDialog(const DialogRequest& request, DialogAnswered 
     const int id = ++lastRequest_;
     dialogs_.emplace(id, std::move(answered));
     emit dialogRequested(id, request.title, request.text, request.buttons,
-                         request.input.has_value(), request.input.value_or(QString()));
+                         request.input.has_value(), request.input.value_or(QString()),
+                         request.destructive);
 }
 
 void NavigationService::pick(const QString& page, const QVariantMap& properties, Picked picked) {

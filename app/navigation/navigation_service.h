@@ -29,12 +29,14 @@ namespace kestrow {
 struct CrashReport;
 
 // A modal dialog with buttons in the order given (the last is the main one), and a text field
-// when `input` is set (its starting text).
+// when `input` is set (its starting text; `text` is then the field's label). A destructive
+// dialog draws its main button in the error colour.
 struct DialogRequest {
     QString title;
     QString text;
     QStringList buttons;
     std::optional<QString> input;
+    bool destructive = false;
 };
 
 struct DialogAnswer {
@@ -124,7 +126,8 @@ signals:
     void popRequested();
     void popToFirstRequested();
     void dialogRequested(int request, const QString& title, const QString& text,
-                         const QStringList& buttons, bool hasInput, const QString& input);
+                         const QStringList& buttons, bool hasInput, const QString& input,
+                         bool destructive);
     void pickerRequested(int request, const QString& page, const QVariantMap& properties);
 
 protected:

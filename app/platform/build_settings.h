@@ -20,9 +20,18 @@ struct BuildSettings {
     // pair for users without their own; a build without it asks for the user's own keys.
     QString alpacaGuestKeyId;
     QString alpacaGuestSecret;
+    // KESTROW_COMMUNITY_URL: the invitation link to the product's community channel.
+    QString community;
+    // KESTROW_MARKET_DATA_SITE and KESTROW_AI_PLATFORM_SITE: where users get their own keys;
+    // these two default to the vendors' public sites.
+    QString marketDataSite;
+    QString aiPlatformSite;
 
     static BuildSettings fromEnvironment();
 };
+
+// A host name or an address as an address: "https://" is put in front of a bare host.
+QString webAddress(const QString& hostOrAddress);
 
 // The web site as an address: "https://" is put in front of a bare host.
 QString websiteAddress(const BuildSettings& settings);

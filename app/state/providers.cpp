@@ -7,6 +7,7 @@
 #include "state/mobile_nav.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
+#include "studio/studio_sheets.h"
 #include "studio/studio_state.h"
 
 #include <QJSEngine>
@@ -32,6 +33,7 @@ void registerStateObjects(Providers& providers) {
     providers.add<MobileAutoRun>([] { return std::make_unique<MobileAutoRun>(nullptr); });
     providers.add<StudioState>([] { return std::make_unique<StudioState>(nullptr); });
     providers.add<CreateSession>([] { return std::make_unique<CreateSession>(nullptr); });
+    providers.add<StudioSheets>([] { return std::make_unique<StudioSheets>(nullptr); });
 }
 
 QObject* stateObjectForQml(QJSEngine* engine, const std::function<QObject*()>& read) {

@@ -28,6 +28,7 @@ void Undo::add_action(Action action) {
         throw;
     }
     redo_.clear();
+    ++historyVersion_;
     openStrategy().set_needs_backtest(true, false);
     set_something_changed(true);
     emit changed();
@@ -38,6 +39,7 @@ void Undo::undo_action() {
     undo_.back().revert();
     redo_.push_back(std::move(undo_.back()));
     undo_.pop_back();
+    ++historyVersion_;
     set_something_changed(true);
     printStacks();
 }
@@ -47,6 +49,7 @@ void Undo::redo_action() {
     redo_.back().perform();
     undo_.push_back(std::move(redo_.back()));
     redo_.pop_back();
+    ++historyVersion_;
     set_something_changed(true);
     printStacks();
 }
@@ -63,6 +66,7 @@ void Undo::set_something_changed(bool flag) {
 void Undo::clear_history() {
     undo_.clear();
     redo_.clear();
+    ++historyVersion_;
     emit changed();
 }
 

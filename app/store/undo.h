@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -58,6 +59,9 @@ public:
 
     const std::vector<Action>& undoStack() const { return undo_; }
     const std::vector<Action>& redoStack() const { return redo_; }
+    // Moves on with every edit, undo, redo and cleared history: a message that offers to undo
+    // one step checks that the history still ends with that step.
+    std::uint64_t historyVersion() const { return historyVersion_; }
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
     bool somethingChanged() const { return somethingChanged_; }
@@ -73,6 +77,7 @@ private:
 
     std::vector<Action> undo_;
     std::vector<Action> redo_;
+    std::uint64_t historyVersion_ = 0;
     bool somethingChanged_ = false;
     std::optional<json::Object> copiedNode_;
     std::optional<json::Array> copiedNodes_;

@@ -14,12 +14,14 @@ Dialog {
     property string text
     property var buttons: []
     property bool hasInput: false
+    // A destructive question draws its main button in the error colour.
+    property bool destructive: false
     property alias inputText: field.text
     // What the closing dialog answers; empty when it was closed without a button.
     property string pressed
     property string typed
 
-    function ask(id, title, text, buttons, hasInput, input) {
+    function ask(id, title, text, buttons, hasInput, input, destructive) {
         // A request that comes while one is shown or closing replaces it.
         if (request >= 0) answer(request, pressed, typed)
         request = id
@@ -29,6 +31,7 @@ Dialog {
         dialog.text = text
         dialog.buttons = buttons
         dialog.hasInput = hasInput
+        dialog.destructive = destructive === true
         field.text = input
         open()
         if (hasInput) field.forceActiveFocus()
@@ -82,6 +85,7 @@ Dialog {
                 text: modelData
                 flat: true
                 highlighted: index === dialog.buttons.length - 1
+                Material.accent: highlighted && dialog.destructive ? "#B3261E" : dialog.Material.accent
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 onClicked: dialog.press(modelData)
             }

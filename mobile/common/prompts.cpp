@@ -18,7 +18,7 @@ void promptMobile(const QString& title, const QString& label,
 void confirmMobile(const QString& title, const QString& message,
                    std::function<void(bool)> answered, const QString& action) {
     NavigationService::instance().showDialog(
-        {title, message, {QStringLiteral("Cancel"), action}, std::nullopt},
+        {title, message, {QStringLiteral("Cancel"), action}, std::nullopt, true},
         [action, answered = std::move(answered)](const DialogAnswer& answer) {
             answered(answer.button == action);
         });

@@ -123,8 +123,8 @@ Control {
                 navigator.pop(null)
             }
         }
-        function onDialogRequested(request, title, text, buttons, hasInput, input) {
-            requestDialog.ask(request, title, text, buttons, hasInput, input)
+        function onDialogRequested(request, title, text, buttons, hasInput, input, destructive) {
+            requestDialog.ask(request, title, text, buttons, hasInput, input, destructive)
         }
         function onPickerRequested(request, page, properties) {
             const withRequest = Object.assign({}, properties)

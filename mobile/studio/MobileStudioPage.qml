@@ -35,6 +35,13 @@ Page {
     StudioPage { id: studio }
     BlockListModel { id: blocks }
 
+    // The sheets of the studio's edits, opened from the rows, the add buttons and snack bars.
+    StudioSheetHost {}
+    onAddBlockRequested: row => row < 0 ? StudioSheets.addToTopLevel() : StudioSheets.addInsideRow(blocks, row)
+    onNodeEditorRequested: row => StudioSheets.tapRow(blocks, row)
+    onNodeActionsRequested: row => StudioSheets.openRowActions(blocks, row)
+    onDeleteRequested: row => StudioSheets.deleteRow(blocks, row)
+
     background: Rectangle { color: "#F8FAFC" }
 
     BusyIndicator {

@@ -1,6 +1,7 @@
 #include "studio_page.h"
 
 #include "ai_strategy.h"
+#include "block_edits.h"
 #include "block_rows.h"
 #include "navigation/navigation_service.h"
 #include "platform/scheduler.h"
@@ -68,9 +69,11 @@ void StudioPage::refresh() {
         }
 
         parts_.clear();
+        sentence_.clear();
         sentenceOffered_ = false;
         if (hasRows_) {
             const std::vector<Part> parts = describeStrategy(tree);
+            sentence_ = parts;
             std::size_t length = 0;
             for (const Part& part : parts) {
                 length += QString::fromStdString(part.toString()).size();
@@ -205,31 +208,18 @@ void StudioPage::dismissTidy() {
     guardQmlCall([] { state<StudioState>().dismissTidy(state<TreeProvider>().path()); });
 }
 
+QString StudioPage::editPart(int part, const QString& typed) {
+    return guardQmlCall(
+        [&] {
+            if (part < 0 || part >= static_cast<int>(sentence_.size())) return QString();
+            const auto refused = _editPart(sentence_[static_cast<std::size_t>(part)], typed.toStdString());
+            return refused ? qs(*refused) : QString();
+        },
+        QString(), CrashReports::kUncaughtKind);
+}
+
 void StudioPage::tidyUp() {
-    guardQmlCall([] {
-        TreeProvider& provider = state<TreeProvider>();
-        const json::Object tree = provider.tree();
-        auto record = std::make_shared<std::optional<PassThroughCleanup>>();
-        state<Undo>().add_action({[tree, record] {
-                                      if (*record)
-                                          (*record)->apply();
-                                      else
-                                          *record = removePassThroughs(tree, keptVisible());
-                                  },
-                                  [record] {
-                                      if (*record) (*record)->revert();
-                                  }});
-        provider.notifyListeners();
-        const std::size_t n = (*record)->unwraps.size();
-        NavigationService::instance().showActionSnackBar(
-            QStringLiteral("Removed %1 weight %2 that held a single block")
-                .arg(n)
-                .arg(n == 1 ? QStringLiteral("block") : QStringLiteral("blocks")),
-            QStringLiteral("Undo"), [] {
-                state<Undo>().undo_action();
-                state<TreeProvider>().notifyListenersAfterDelay();
-            });
-    });
+    guardQmlCall([] { tidyStrategy(); });
 }
 
 } // namespace kestrow

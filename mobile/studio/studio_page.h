@@ -4,6 +4,8 @@
 // and view switch do. The page binds to these properties and calls these invokables; the
 // questions and messages go through NavigationService.
 
+#include "plain_language.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -58,6 +60,9 @@ public:
     Q_INVOKABLE void dismissTidy();
     // Removes the weight blocks that do nothing as one undo step.
     Q_INVOKABLE void tidyUp();
+    // The part editor's text for a part of the sentence, written as one undo step; the message
+    // for the user when nothing was written, else empty.
+    Q_INVOKABLE QString editPart(int part, const QString& typed);
 
 signals:
     void changed();
@@ -72,6 +77,7 @@ private:
     QString problemsText_;
     bool sentenceOffered_ = false;
     QVariantList parts_;
+    std::vector<Part> sentence_;
     int tidyCount_ = 0;
 };
 

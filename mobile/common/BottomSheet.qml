@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A modal sheet rising from the bottom of the window. Dragged by its grip it takes any height
+// between minFraction and maxFraction of the window, without snapping, and closes when dragged
+// down to the minimum. With fitContent it is as tall as its content needs (up to the maximum)
+// and is not dragged. Its content scrolls on its own.
+Popup {
+    id: sheet
+
+    property real startFraction: 0.75
+    property real minFraction: 0.25
+    property real maxFraction: 0.95
+    property bool fitContent: false
+    // The height the content asks for, when fitContent is set.
+    property real contentHeightWanted: 0
+    property real fraction: startFraction
+    default property alias content: body.data
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    // Popups do not inherit the root's font: labels read as written.
+    font.capitalization: Font.MixedCase
+    padding: 0
+    width: Math.min(parent ? parent.width : 0, 720)
+    x: ((parent ? parent.width : 0) - width) / 2
+    height: {
+        const room = parent ? parent.height : 0
+        if (fitContent)
+            return Math.min(grip.height + contentHeightWanted, room * maxFraction)
+        return room * fraction
+    }
+    y: (parent ? parent.height : 0) - height
+
+    onAboutToShow: fraction = startFraction
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 }
+    }
+
+    background: Rectangle {
+        color: sheet.Material.dialogColor
+        radius: 16
+        // Square bottom corners: the sheet stands on the window's bottom edge.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    contentItem: Item {
+        Item {
+            id: grip
+            objectName: "sheetGrip"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 24
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: 32
+                height: 4
+                radius: 2
+                color: sheet.Material.hintTextColor
+            }
+
+            DragHandler {
+                id: drag
+                enabled: !sheet.fitContent
+                target: null
+                yAxis.enabled: true
+                xAxis.enabled: false
+                property real startHeight: 0
+                onActiveChanged: if (active) startHeight = sheet.height
+                onTranslationChanged: {
+                    if (!active || !sheet.parent)
+                        return
+                    const wanted = (startHeight - translation.y) / sheet.parent.height
+                    if (wanted <= sheet.minFraction) {
+                        sheet.close()
+                        return
+                    }
+                    sheet.fraction = Math.min(wanted, sheet.maxFraction)
+                }
+            }
+        }
+
+        Item {
+            id: body
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: grip.bottom
+            anchors.bottom: parent.bottom
+            clip: true
+        }
+    }
+}

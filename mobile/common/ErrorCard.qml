@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// An error in the theme's error colours, its icon at the top of the text.
+Rectangle {
+    id: card
+    property string text
+    implicitHeight: row.implicitHeight + 24
+    radius: 12
+    color: "#F9DEDC"
+    RowLayout {
+        id: row
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+        spacing: 10
+        Icon { glyph: "error_outline"; color: "#8C1D18"; Layout.alignment: Qt.AlignTop }
+        Label {
+            objectName: "errorCardText"
+            Layout.fillWidth: true
+            text: card.text
+            color: "#410E0B"
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The small line chart of a value series on cards and tiles. It fills the box its parent gives
+// it; `progress` (0 to 1) reveals the line from left to right for a draw-in animation.
+
+#include <QColor>
+#include <QList>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrow {
+
+class Sparkline : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QList<double> values READ values WRITE setValues NOTIFY valuesChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(double strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
+    Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+public:
+    explicit Sparkline(QQuickItem* parent = nullptr);
+
+    const QList<double>& values() const { return values_; }
+    void setValues(const QList<double>& values);
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+    double strokeWidth() const { return strokeWidth_; }
+    void setStrokeWidth(double width);
+    double progress() const { return progress_; }
+    void setProgress(double progress);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void valuesChanged();
+    void colorChanged();
+    void strokeWidthChanged();
+    void progressChanged();
+
+private:
+    QList<double> values_;
+    QColor color_ = Qt::black;
+    double strokeWidth_ = 2;
+    double progress_ = 1;
+};
+
+} // namespace kestrow

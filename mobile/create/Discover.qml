@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// The built-in samples as shelves: each a coloured band with a sideways row of tiles and
+// "See all", which opens the whole shelf in a sheet.
+ColumnLayout {
+    id: discover
+    objectName: "discover"
+    spacing: 12
+
+    MobileDiscoverModel { id: shelves }
+
+    Component {
+        id: sheetComponent
+        ShelfSheet {}
+    }
+
+    Label {
+        visible: shelves.count > 0
+        text: "Discover"
+        font.pixelSize: 22
+        font.weight: Font.DemiBold
+        Layout.leftMargin: 16
+    }
+
+    Repeater {
+        model: shelves
+        Rectangle {
+            id: band
+            required property var model
+            objectName: "shelf_" + model.title
+            Layout.fillWidth: true
+            implicitHeight: bandColumn.implicitHeight + 24
+            color: model.background
+
+            ColumnLayout {
+                id: bandColumn
+                anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 12 }
+                spacing: 6
+                RowLayout {
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 8
+                    spacing: 10
+                    Icon { glyph: band.model.icon; color: band.model.foreground }
+                    Label {
+                        Layout.fillWidth: true
+                        text: band.model.title
+                        font.pixelSize: 17
+                        font.weight: Font.DemiBold
+                        color: band.model.foreground
+                        elide: Text.ElideRight
+                    }
+                    Button {
+                        objectName: "seeAll"
+                        flat: true
+                        text: "See all " + band.model.count
+                        Material.foreground: band.model.foreground
+                        onClicked: sheetComponent.createObject(discover, { shelf: band.model.title }).open()
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    text: band.model.subtitle
+                    wrapMode: Text.Wrap
+                    color: Qt.darker(band.model.foreground, 0.8)
+                }
+                ListView {
+                    visible: count > 0
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 168
+                    orientation: ListView.Horizontal
+                    spacing: 10
+                    leftMargin: 16
+                    rightMargin: 16
+                    clip: true
+                    model: band.model.tiles
+                    delegate: ItemDelegate {
+                        id: tile
+                        required property var modelData
+                        objectName: "discoverTile"
+                        width: 220
+                        height: 168
+                        padding: 12
+                        background: Rectangle { radius: 12; color: "white"; opacity: tile.down ? 0.8 : 1 }
+                        onClicked: PageRoutes.openStrategy(tile, modelData.path)
+                        contentItem: ColumnLayout {
+                            spacing: 4
+                            Label { Layout.fillWidth: true; text: tile.modelData.title; font.weight: Font.DemiBold; elide: Text.ElideRight; color: "#1C1B1F" }
+                            Label {
+                                Layout.fillWidth: true
+                                text: tile.modelData.description
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: 12
+                                color: "#49454F"
+                            }
+                            Sparkline {
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                values: tile.modelData.values
+                                color: tile.modelData.gain ? "#047857" : "#B91C1C"
+                                strokeWidth: 2.2
+                            }
+                            Label {
+                                textFormat: Text.StyledText
+                                font.pixelSize: 12
+                                color: "#1C1B1F"
+                                text: "<font color='" + (tile.modelData.gain ? "#047857" : "#B91C1C") + "'>"
+                                      + tile.modelData.annual + "</font> a year&nbsp;&nbsp;&nbsp;Sharpe " + tile.modelData.sharpe
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

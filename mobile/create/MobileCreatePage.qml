@@ -1,0 +1,312 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// The Create tab: a plain-words request that the AI assistant writes as a strategy, back-tested
+// at once over five years, with its editable sentence, its back-test card and the sample
+// shelves below.
+Page {
+    id: page
+    objectName: "createPage"
+    title: "Create"
+
+    MobileCreateModel { id: create }
+
+    function generate() {
+        request.focus = false
+        create.generate(request.text)
+    }
+
+    header: ToolBar {
+        Material.background: page.Material.backgroundColor
+        Material.foreground: page.Material.foreground
+        height: 60
+        RowLayout {
+            anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
+            spacing: 10
+            Rectangle {
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 32
+                radius: 8
+                clip: true
+                color: "transparent"
+                Image { anchors.fill: parent; source: "qrc:/bundle/assets/icon.PNG"; sourceSize: Qt.size(64, 64) }
+            }
+            Label { Layout.fillWidth: true; text: "Kestrow"; font.pixelSize: 22; font.weight: Font.DemiBold }
+            ToolButton {
+                objectName: "createSettingsButton"
+                icon.source: "../common/icons/settings.svg"
+                ToolTip.visible: hovered
+                ToolTip.text: "Settings"
+                Accessible.name: "Settings"
+                onClicked: PageRoutes.openSettings()
+            }
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 32
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: content
+            width: Math.min(scroller.width, 900)
+            x: (scroller.width - width) / 2
+            spacing: 14
+
+            Label {
+                Layout.topMargin: 8
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.fillWidth: true
+                text: "What should your portfolio do?"
+                font.pixelSize: 24
+                wrapMode: Text.Wrap
+            }
+
+            Pane {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                padding: 12
+                Material.elevation: 1
+                background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: "#E4E1EC" }
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 8
+                    Label { text: "Describe it in plain words"; font.pixelSize: 12; color: page.Material.hintTextColor }
+                    TextArea {
+                        id: request
+                        objectName: "requestField"
+                        Layout.fillWidth: true
+                        Layout.minimumHeight: 56
+                        Layout.maximumHeight: 140
+                        enabled: !create.busy
+                        wrapMode: TextEdit.Wrap
+                        placeholderText: "e.g. Buy tech stocks that are performing well, otherwise buy gold"
+                        background: null
+                        Keys.onReturnPressed: (event) => {
+                            if (event.modifiers & Qt.ShiftModifier) event.accepted = false
+                            else page.generate()
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Button {
+                            objectName: "surpriseButton"
+                            enabled: !create.busy
+                            flat: true
+                            icon.source: "../common/icons/shuffle.svg"
+                            text: "Surprise me"
+                            onClicked: request.text = create.surprise()
+                        }
+                        Item { Layout.fillWidth: true }
+                        Button {
+                            objectName: "generateButton"
+                            enabled: !create.busy
+                            highlighted: true
+                            icon.source: "../common/icons/sparkle.svg"
+                            text: "Generate"
+                            onClicked: page.generate()
+                        }
+                    }
+                }
+            }
+
+            ListView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 40
+                orientation: ListView.Horizontal
+                spacing: 8
+                leftMargin: 16
+                rightMargin: 16
+                clip: true
+                model: create.exampleLabels
+                delegate: Button {
+                    required property string modelData
+                    required property int index
+                    objectName: "example_" + index
+                    enabled: !create.busy
+                    flat: true
+                    text: modelData
+                    background: Rectangle { radius: 8; color: "transparent"; border.color: "#C9C5D0"; implicitHeight: 36 }
+                    onClicked: {
+                        request.text = create.exampleRequest(index)
+                        page.generate()
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                spacing: 12
+                Behavior on implicitHeight { NumberAnimation { duration: 250 } }
+
+                ColumnLayout {
+                    visible: create.busy
+                    Layout.fillWidth: true
+                    ProgressBar { Layout.fillWidth: true; indeterminate: true }
+                    Label { objectName: "busyText"; text: create.busyText }
+                }
+                ErrorCard {
+                    objectName: "createError"
+                    visible: create.error.length > 0
+                    Layout.fillWidth: true
+                    text: create.error
+                }
+
+                Pane {
+                    objectName: "strategyCard"
+                    visible: create.hasStrategy
+                    Layout.fillWidth: true
+                    padding: 16
+                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: "#E4E1EC" }
+                    ColumnLayout {
+                        anchors.fill: parent
+                        spacing: 8
+                        Label { text: "YOUR STRATEGY \u00B7 TAP ANY PART TO EDIT"; font.pixelSize: 11; font.letterSpacing: 1; color: page.Material.hintTextColor }
+                        Label { objectName: "strategyName"; text: create.strategyName; font.pixelSize: 18; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                        Flow {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Repeater {
+                                model: create.sentence
+                                Loader {
+                                    required property var modelData
+                                    required property int index
+                                    sourceComponent: modelData.editable ? chip : word
+                                    Component {
+                                        id: word
+                                        Label { text: modelData.text; topPadding: 6; font.pixelSize: 15 }
+                                    }
+                                    Component {
+                                        id: chip
+                                        Button {
+                                            text: modelData.text
+                                            flat: true
+                                            topInset: 0
+                                            bottomInset: 0
+                                            implicitHeight: 30
+                                            leftPadding: 8
+                                            rightPadding: 8
+                                            Material.foreground: page.Material.primary
+                                            background: Rectangle { radius: 6; color: Qt.rgba(0.31, 0.27, 0.9, 0.1) }
+                                            onClicked: create.editPart(index)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                        Rectangle {
+                            visible: create.problemsNote.length > 0
+                            Layout.fillWidth: true
+                            implicitHeight: note.implicitHeight + 20
+                            radius: 10
+                            color: "#FEF3C7"
+                            RowLayout {
+                                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
+                                spacing: 8
+                                Icon { glyph: "warning"; color: "#92400E"; Layout.alignment: Qt.AlignTop }
+                                Label { id: note; Layout.fillWidth: true; text: create.problemsNote; wrapMode: Text.Wrap; color: "#78350F" }
+                            }
+                        }
+                    }
+                }
+
+                Pane {
+                    objectName: "backtestCard"
+                    visible: create.hasStrategy && create.backtestState !== "none"
+                    Layout.fillWidth: true
+                    padding: 16
+                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: "#E4E1EC" }
+                    ColumnLayout {
+                        anchors.fill: parent
+                        spacing: 10
+                        ColumnLayout {
+                            visible: create.backtestState === "running"
+                            Label { text: "Running the backtest\u2026" }
+                            ProgressBar { Layout.fillWidth: true; indeterminate: true }
+                        }
+                        Label {
+                            visible: create.backtestState === "failed"
+                            Layout.fillWidth: true
+                            text: create.failedText
+                            wrapMode: Text.Wrap
+                            color: "#B3261E"
+                        }
+                        ColumnLayout {
+                            visible: create.backtestState === "result"
+                            opacity: create.rerunning ? 0.45 : 1
+                            Layout.fillWidth: true
+                            spacing: 8
+                            Label { text: create.periodText; color: page.Material.hintTextColor }
+                            Label { objectName: "growthText"; text: create.growthText; font.pixelSize: 20; font.weight: Font.DemiBold }
+                            Sparkline {
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: 72
+                                values: create.values
+                                color: page.Material.primary
+                                strokeWidth: 2.2
+                                NumberAnimation on progress { from: 0; to: 1; duration: 700 }
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 8
+                                Repeater {
+                                    model: [
+                                        { label: "Annual return", value: create.annualText, color: create.gain ? "#047857" : "#B91C1C" },
+                                        { label: "Sharpe", value: create.sharpeText, color: page.Material.foreground },
+                                        { label: "Max drawdown", value: create.drawdownText, color: "#B91C1C" }
+                                    ]
+                                    Rectangle {
+                                        required property var modelData
+                                        Layout.fillWidth: true
+                                        Layout.preferredWidth: 1
+                                        implicitHeight: 56
+                                        radius: 10
+                                        color: Qt.rgba(0, 0, 0, 0.03)
+                                        Column {
+                                            anchors { fill: parent; margins: 8 }
+                                            Label { text: modelData.label; font.pixelSize: 12; color: page.Material.hintTextColor }
+                                            Label { width: parent.width; text: modelData.value; font.pixelSize: 17; font.weight: Font.DemiBold; color: modelData.color; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 10 }
+                                        }
+                                    }
+                                }
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Button {
+                                    objectName: "saveButton"
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+                                    enabled: create.canSave
+                                    text: create.saveLabel
+                                    onClicked: create.save()
+                                }
+                                Button {
+                                    objectName: "openInStudioButton"
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
+                                    highlighted: true
+                                    text: "Open in Studio"
+                                    icon.source: "../common/icons/arrow_forward.svg"
+                                    LayoutMirroring.enabled: true
+                                    onClicked: create.openInStudio(page)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Discover { Layout.fillWidth: true; Layout.topMargin: 8 }
+        }
+    }
+}

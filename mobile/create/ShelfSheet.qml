@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// A whole shelf as a tall sheet of sample cards with a sort menu; it starts at 90 % of the
+// window's height and can be dragged between half and full height, closing at the bottom.
+Popup {
+    id: sheet
+    objectName: "shelfSheet"
+    property alias shelf: cards.shelf
+    property real fraction: 0.9
+
+    parent: Overlay.overlay
+    modal: true
+    width: parent.width
+    height: parent.height * fraction
+    y: parent.height - height
+    padding: 0
+    font.capitalization: Font.MixedCase
+    onClosed: destroy()
+
+    Connections {
+        target: NavigationService
+        function onPopToFirstRequested() { sheet.close() }
+    }
+
+    MobileShelfSheetModel { id: cards }
+
+    background: Rectangle { radius: 20; color: sheet.Material.backgroundColor }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Item {
+            objectName: "sheetGrip"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 28
+            Rectangle { anchors.centerIn: parent; width: 36; height: 4; radius: 2; color: "#C4C4C8" }
+            DragHandler {
+                target: null
+                yAxis.enabled: true
+                xAxis.enabled: false
+                property real start: sheet.fraction
+                onActiveChanged: {
+                    if (active) {
+                        start = sheet.fraction
+                    } else if (sheet.fraction <= 0.5) {
+                        sheet.close()
+                    }
+                }
+                onTranslationChanged: if (active) sheet.fraction = Math.max(0.5, Math.min(1, start - translation.y / sheet.parent.height))
+            }
+        }
+        ListView {
+            id: list
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: cards
+            spacing: 10
+            header: ColumnLayout {
+                width: list.width
+                spacing: 6
+                RowLayout {
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 12
+                    spacing: 12
+                    Icon { glyph: cards.icon; color: sheet.Material.foreground; width: 32; height: 32 }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Label { text: cards.shelf; font.pixelSize: 20; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                        Label { objectName: "sheetCount"; text: cards.countText; color: sheet.Material.hintTextColor }
+                    }
+                    Button {
+                        objectName: "sortButton"
+                        flat: true
+                        icon.source: "../common/icons/sort.svg"
+                        text: cards.sortLabel
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Sort"
+                        onClicked: sortMenu.open()
+                        Menu {
+                            id: sortMenu
+                            objectName: "sortMenu"
+                            font.capitalization: Font.MixedCase
+                            Repeater {
+                                model: cards.sortLabels
+                                MenuItem {
+                                    required property string modelData
+                                    required property int index
+                                    objectName: "sort_" + modelData
+                                    text: modelData
+                                    checkable: true
+                                    checked: cards.sort === index
+                                    onTriggered: cards.sort = index
+                                }
+                            }
+                        }
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    Layout.bottomMargin: 8
+                    text: cards.subtitle
+                    wrapMode: Text.Wrap
+                    color: sheet.Material.secondaryTextColor
+                }
+            }
+            delegate: Item {
+                required property var model
+                width: list.width
+                height: card.height
+                SampleCard { id: card; x: 16; width: parent.width - 32; row: parent.model }
+            }
+            footer: Item { width: 1; height: 24 }
+        }
+    }
+}

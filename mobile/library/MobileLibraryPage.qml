@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// The Library tab: the user's own strategies, a search over every strategy by words and
+// tickers, a new empty strategy, and Settings. Pulling the list down reads the files again.
+Page {
+    id: page
+    objectName: "libraryPage"
+    title: "Library"
+
+    MobileLibraryModel { id: library }
+
+    header: ToolBar {
+        Material.background: page.Material.backgroundColor
+        Material.foreground: page.Material.foreground
+        height: 64
+        RowLayout {
+            anchors { fill: parent; leftMargin: 20; rightMargin: 8 }
+            Label {
+                Layout.fillWidth: true
+                text: "Library"
+                font.pixelSize: 28
+                font.weight: Font.DemiBold
+            }
+            ToolButton {
+                objectName: "newStrategyButton"
+                icon.source: "../common/icons/plus.svg"
+                ToolTip.visible: hovered
+                ToolTip.text: "New strategy"
+                Accessible.name: "New strategy"
+                onClicked: library.newStrategy()
+            }
+            ToolButton {
+                objectName: "librarySettingsButton"
+                icon.source: "../common/icons/settings.svg"
+                ToolTip.visible: hovered
+                ToolTip.text: "Settings"
+                Accessible.name: "Settings"
+                onClicked: PageRoutes.openSettings()
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "libraryList"
+        anchors.fill: parent
+        model: library
+        spacing: 10
+        boundsBehavior: Flickable.DragOverBounds
+        reuseItems: false
+        // Pulled down past the top by more than 80 pixels: read the files again.
+        onDragEnded: if (contentY - originY < -80) library.refresh()
+
+        header: Column {
+            width: list.width
+            padding: 16
+            spacing: 12
+            TextField {
+                id: search
+                objectName: "librarySearch"
+                width: parent.width - 32
+                placeholderText: "Search strategies or tickers"
+                leftPadding: 44
+                rightPadding: library.searching ? 44 : 12
+                text: library.query
+                onTextEdited: library.query = text
+                onAccepted: focus = false
+                Icon {
+                    glyph: "search"
+                    color: page.Material.hintTextColor
+                    anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                }
+                ToolButton {
+                    objectName: "clearSearch"
+                    visible: library.searching
+                    icon.source: "../common/icons/close.svg"
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Clear search"
+                    Accessible.name: "Clear search"
+                    onClicked: library.query = ""
+                }
+            }
+            Label {
+                objectName: "librarySummary"
+                width: parent.width - 32
+                text: library.summary
+                color: page.Material.hintTextColor
+                wrapMode: Text.Wrap
+            }
+        }
+
+        delegate: Item {
+            id: slot
+            required property var model
+            required property int index
+            width: list.width
+            height: loader.height
+            Loader {
+                id: loader
+                x: 16
+                width: slot.width - 32
+                sourceComponent: slot.model.own && !library.searching ? swipeCard
+                               : slot.model.own ? plainCard : sampleCard
+                property var row: slot.model
+            }
+        }
+
+        footer: Item {
+            width: list.width
+            height: list.count === 0 ? Math.max(240, list.height - (list.headerItem ? list.headerItem.height : 0)) : 24
+            ColumnLayout {
+                visible: list.count === 0
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 8
+                Label {
+                    objectName: "libraryEmpty"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: library.searching ? "Try a ticker such as SPY, or fewer words"
+                                            : "No strategies of your own yet"
+                    font.pixelSize: library.searching ? 14 : 18
+                }
+                Button {
+                    objectName: "browseSamples"
+                    visible: !library.searching
+                    Layout.alignment: Qt.AlignHCenter
+                    flat: true
+                    icon.source: "../common/icons/compass.svg"
+                    text: "Browse samples in Discover"
+                    onClicked: MobileNav.select(0)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: plainCard
+        LibraryCard { row: parent ? parent.row : ({}) }
+    }
+    Component {
+        id: sampleCard
+        SampleCard { row: parent ? parent.row : ({}) }
+    }
+    Component {
+        id: swipeCard
+        SwipeDelegate {
+            id: swipe
+            objectName: "swipeRow"
+            readonly property var row: parent ? parent.row : ({})
+            padding: 0
+            background: Rectangle {
+                radius: 12
+                color: "#F9DEDC"
+                Icon {
+                    glyph: "delete"
+                    color: "#8C1D18"
+                    anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
+                }
+            }
+            contentItem: LibraryCard { row: swipe.row }
+            swipe.left: null
+            swipe.right: Item { width: swipe.width; height: swipe.height }
+            swipe.onCompleted: library.deleteStrategy(row.path)
+            Connections {
+                target: library
+                function onDeleteDeclined(path) { if (path === swipe.row.path) swipe.swipe.close() }
+            }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A text field for a secret, drawn as dots until "Show" is pressed. `edited` reports what the
+// user types; setting `text` from a store is not an edit.
+TextField {
+    id: field
+    property string label
+    property bool hidden: true
+    signal edited(string text)
+
+    placeholderText: label + " (Not set)"
+    echoMode: hidden ? TextInput.Password : TextInput.Normal
+    passwordCharacter: "\u2022"
+    inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
+    rightPadding: 48
+    onTextEdited: edited(text)
+
+    ToolButton {
+        objectName: "revealButton"
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+        icon.source: field.hidden ? "../common/icons/eye.svg" : "../common/icons/eye_off.svg"
+        ToolTip.visible: hovered
+        ToolTip.text: field.hidden ? "Show" : "Hide"
+        Accessible.name: ToolTip.text
+        onClicked: field.hidden = !field.hidden
+    }
+}
