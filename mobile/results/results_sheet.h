@@ -60,7 +60,7 @@ public:
     // The announcement's rise is over: back down, when the sheet is still there.
     Q_INVOKABLE void announceRisen();
 
-    // For tests: how the frame reacts to the Counter's notifications.
+    // Every notification of the Counter: a run started or ended.
     void onCounter();
 
 signals:

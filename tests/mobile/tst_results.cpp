@@ -522,6 +522,34 @@ void ResultsTest::scene_side_panel_and_trackball() {
     QTest::mouseRelease(&view, Qt::LeftButton, {}, left.toPoint());
     QTRY_COMPARE(cursor.offset(), 0);
 
+    // A preset of the range picker sets the period and runs.
+    f.attachAutoRun();
+    const std::size_t runs = f.runner.calls.size();
+    QQuickItem* oneYear = findItem(view.rootObject(), "segment_1Y");
+    QVERIFY(oneYear && oneYear->isVisible());
+    QTest::mouseClick(&view, Qt::LeftButton, {},
+                      oneYear->mapToScene(QPointF(oneYear->width() / 2, oneYear->height() / 2)).toPoint());
+    QCOMPARE(selectedBacktestRange(*f.counter).value_or(QString()), QString("1Y"));
+    f.advance(300);
+    QCOMPARE(f.runner.calls.size(), runs + 1);
+
+    // Dates of one's own, typed in the period dialog.
+    auto click = [&](QQuickItem* item) {
+        QTest::mouseClick(&view, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    click(findItem(view.rootObject(), "customDates"));
+    QQuickItem* startDay = nullptr;
+    QTRY_VERIFY((startDay = findItem(view.contentItem(), "startDay")) && startDay->isVisible());
+    startDay->setProperty("text", "Mar 4, 2021");
+    findItem(view.contentItem(), "endDay")->setProperty("text", "Jun 9, 2023");
+    QQuickItem* save = findItem(view.contentItem(), "datesSave");
+    QVERIFY(save->isEnabled());
+    click(save);
+    QTRY_COMPARE(f.counter->start(), at(2021, 3, 4));
+    QCOMPARE(f.counter->end(), at(2023, 6, 9));
+    QVERIFY(!selectedBacktestRange(*f.counter));
+
     qInstallMessageHandler(previous);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 }
