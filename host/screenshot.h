@@ -6,6 +6,11 @@
 //   KESTROW_SCREENSHOT_TAB       "create", "studio" or "library": the tab shown,
 //   KESTROW_SCREENSHOT_STRATEGY  a strategy path such as "strat_files/holy_grail.json", stored as
 //                                the last strategy so that start-up opens it.
+//   KESTROW_SCREENSHOT_PRICES    a folder of daily-bar files (<SYMBOL>.csv: date, open, high,
+//                                low, close, ...): they become the market-data cache of the run's
+//                                period, and the picture waits for the back-test's result;
+//   KESTROW_SCREENSHOT_SHEET     the results sheet's size, a fraction of the height ("0.94");
+//   KESTROW_SCREENSHOT_SCROLL    how far the results column is scrolled, in pixels.
 // The program writes the picture once the first screen is drawn and quits.
 
 #include "startup/main.h"
@@ -26,6 +31,9 @@ struct ScreenshotRequest {
     std::optional<QSize> size;
     std::optional<MobileTab> tab;
     QString strategy;
+    QString prices;
+    std::optional<double> sheet;
+    double scroll = 0;
 };
 
 // Nothing when the mode is off; a bad value is a std::invalid_argument naming it.
