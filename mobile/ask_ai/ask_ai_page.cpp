@@ -200,6 +200,16 @@ void MobileAskAiPageState::send(const QString& request) {
     emit changed();
     emit requestSent();
 
+    // A tree that cannot be copied fails here, before anything is sent.
+    try {
+        dispatch(request);
+    } catch (...) {
+        fail(std::current_exception());
+        finish();
+    }
+}
+
+void MobileAskAiPageState::dispatch(const QString& request) {
     QPointer<MobileAskAiPageState> self(this);
     if (mode_ == AiMode::ask) {
         askAboutStrategy(request.toStdString(), turns_, [self, request](ai::Outcome<ai::AiAnswer> outcome) {

@@ -108,6 +108,7 @@ signals:
 
 private:
     void send(const QString& request);
+    void dispatch(const QString& request);
     void fail(std::exception_ptr error);
     void finish();
     void refreshTurns();

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 
 using namespace kestrow;
@@ -337,6 +338,16 @@ private slots:
         QCOMPARE(page_->prompt(), QString());
         QVERIFY(!page_->busy() && !page_->hasProposal());
         QCOMPARE(CrashReports::reports().size(), qsizetype(0)); // shown on the page only
+    }
+
+    void aTreeThatCannotBeCopiedEndsTheRequest() {
+        openTree(kOpenTree);
+        json::Object(trees().tree()).set("rebalance-corridor-width", std::nan(""));
+        page_->open(false);
+        send(QStringLiteral("add gold"));
+        QVERIFY(page_->error().startsWith("Something went wrong: "));
+        QVERIFY(!page_->busy());
+        QVERIFY(chat_->completionBodies().empty());
     }
 
     void sharedKeyAllowsFiftyRequestsPerRun_data() {
