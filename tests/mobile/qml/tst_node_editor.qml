@@ -98,4 +98,23 @@ TestCase {
         tryVerify(() => findChild(app, "nodeEditorSheet") === null)
         compare(treeProbe.tree(), JSON.stringify(JSON.parse(strategy)))
     }
+
+    function test_the_studio_opens_the_editors_from_its_description_and_sentence() {
+        const app = makeApp()
+        MobileNav.select(1)
+        let description = null
+        tryVerify(() => (description = findChild(app, "studioDescription")) !== null && description.visible)
+        waitForRendering(app)
+        mouseClick(description)
+        let sheet = null
+        tryVerify(() => (sheet = findChild(app, "nodeEditorSheet")) !== null && sheet.opened)
+        compare(findChild(sheet.contentItem, "nodeEditorTitle").text, "Strategy")
+        const name = findChild(sheet.contentItem, "nodeEditorName")
+        compare(name.text, "Test")
+        name.text = "Renamed"
+        name.textEdited()
+        mouseClick(findChild(sheet.contentItem, "nodeEditorDone"))
+        tryVerify(() => findChild(app, "nodeEditorSheet") === null)
+        compare(JSON.parse(treeProbe.tree()).name, "Renamed")
+    }
 }
