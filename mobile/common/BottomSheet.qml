@@ -59,6 +59,9 @@ Popup {
     }
 
     contentItem: Item {
+        // The snack bar host finds open sheets by this name.
+        objectName: "bottomSheetContent"
+
         Item {
             id: grip
             objectName: "sheetGrip"

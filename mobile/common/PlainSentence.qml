@@ -12,18 +12,24 @@ Flow {
 
     spacing: 0
 
-    // Plain words keep their spaces: each word carries the blank that follows it.
+    // Plain words keep their spaces: each word carries the blank that follows it. Text right
+    // after a chip up to its first blank (";", "’s") stays on the chip's line.
     function pieces() {
         const out = []
         for (let i = 0; i < parts.length; ++i) {
             const part = parts[i]
             if (part.editable) {
-                out.push({ text: part.text, index: i })
+                out.push({ text: part.text, index: i, tail: "" })
                 continue
             }
             const words = part.text.split(/(?<= )/)
-            for (const word of words)
-                if (word.length > 0) out.push({ text: word, index: -1 })
+            for (let w = 0; w < words.length; ++w) {
+                const previous = out.length > 0 ? out[out.length - 1] : null
+                if (w === 0 && previous && previous.index >= 0 && !words[0].startsWith(" "))
+                    previous.tail = words[0]
+                else if (words[w].length > 0)
+                    out.push({ text: words[w], index: -1, tail: "" })
+            }
         }
         return out
     }
@@ -44,24 +50,33 @@ Flow {
             }
             Component {
                 id: chip
-                Button {
-                    objectName: "sentencePart" + modelData.index
-                    text: modelData.text
-                    flat: true
-                    height: 32
-                    topInset: 2
-                    bottomInset: 2
-                    leftPadding: 8
-                    rightPadding: 8
-                    font.pixelSize: 16
-                    font.capitalization: Font.MixedCase
-                    Material.foreground: Material.primary
-                    background: Rectangle {
-                        radius: 8
-                        color: Qt.alpha(parent.Material.primary, parent.hovered ? 0.18 : 0.1)
-                        border.color: Qt.alpha(parent.Material.primary, 0.35)
+                Row {
+                    Button {
+                        objectName: "sentencePart" + modelData.index
+                        text: modelData.text
+                        flat: true
+                        height: 32
+                        topInset: 2
+                        bottomInset: 2
+                        leftPadding: 8
+                        rightPadding: 8
+                        font.pixelSize: 16
+                        font.capitalization: Font.MixedCase
+                        Material.foreground: Material.primary
+                        background: Rectangle {
+                            radius: 8
+                            color: Qt.alpha(parent.Material.primary, parent.hovered ? 0.18 : 0.1)
+                            border.color: Qt.alpha(parent.Material.primary, 0.35)
+                        }
+                        onClicked: sentence.partTapped(modelData.index)
                     }
-                    onClicked: sentence.partTapped(modelData.index)
+                    Label {
+                        visible: text !== ""
+                        text: modelData.tail
+                        height: 32
+                        verticalAlignment: Text.AlignVCenter
+                        font.pixelSize: 16
+                    }
                 }
             }
         }

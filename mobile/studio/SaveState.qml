@@ -20,8 +20,8 @@ Item {
         icon.source: "icons/save.svg"
         icon.width: 18
         icon.height: 18
-        highlighted: true
-        flat: false
+        // Tonal: a highlighted Material button ignores the tint and draws its text in the
+        // contrast colour of the primary.
         topInset: 4
         bottomInset: 4
         Material.elevation: 0

@@ -70,6 +70,38 @@ TestCase {
         compare(dialog.text, "The file could not be saved")
     }
 
+    Component {
+        id: sheetComponent
+        BottomSheet {
+            fitContent: true
+            contentHeightWanted: 120
+            Button { anchors.bottom: parent.bottom; text: "Change" }
+        }
+    }
+
+    // The sheet's buttons stand on the window's bottom edge: the bar stands above the sheet,
+    // over its dim, and its buttons still take presses.
+    function test_snack_bar_stands_clear_of_an_open_sheet() {
+        const app = makeApp()
+        const bar = findChild(app, "snackBar")
+        CrashReports.copyReport("x")
+        tryCompare(bar, "opened", true)
+        const alone = bar.y
+        const sheet = createTemporaryObject(sheetComponent, app)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        verify(bar.y + bar.height <= sheet.y, `bar ends at ${bar.y + bar.height}, sheet starts at ${sheet.y}`)
+        verify(bar.y < alone)
+        mouseClick(findChild(bar.contentItem, "snackBarClose"))
+        compare(NavigationService.snackBarShown, false)
+        verify(sheet.opened)
+        sheet.close()
+        tryCompare(sheet, "visible", false)
+        CrashReports.copyReport("y")
+        tryCompare(bar, "opened", true)
+        compare(bar.y, alone)
+    }
+
     function test_snack_bar_close_button_shows_the_next_one() {
         const app = makeApp()
         CrashReports.copyReport("x")
