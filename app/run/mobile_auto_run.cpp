@@ -108,7 +108,14 @@ int MobileAutoRun::waitMs(const QString& signature) const {
 
 void MobileAutoRun::_onTreeChanged() {
     if (!treeProvider_ || !counter_ || treeIsEmpty()) return;
-    if (_upToDate()) return;
+    if (_upToDate()) {
+        // Back to the tree whose results are shown (an undo): it ran, so it had no problems.
+        if (!problems_.isEmpty()) {
+            problems_.clear();
+            emit changed();
+        }
+        return;
+    }
     wait_.stop();
     if (treeProvider_->runNow()) {
         _run();

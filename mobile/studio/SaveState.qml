@@ -20,12 +20,12 @@ Item {
         icon.source: "icons/save.svg"
         icon.width: 18
         icon.height: 18
-        // Tonal: a highlighted Material button ignores the tint and draws its text in the
-        // contrast colour of the primary.
+        // Tonal. Not highlighted: a highlighted Material button draws its text in the primary's
+        // contrast colour. The tint is opaque: the button's shadow layer greys a see-through one.
         topInset: 4
         bottomInset: 4
         Material.elevation: 0
-        Material.background: Qt.alpha(Material.primary, 0.14)
+        Material.background: Qt.tint(state.Material.backgroundColor, Qt.alpha(state.Material.primary, 0.14))
         Material.foreground: Material.primary
         onClicked: state.saveRequested()
     }

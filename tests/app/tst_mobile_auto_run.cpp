@@ -5,6 +5,8 @@
 #include "tables/output.h"
 #include "run/offset_providor.h"
 
+#include <QSignalSpy>
+
 using namespace kestrow;
 using namespace kestrow::testing;
 
@@ -122,6 +124,23 @@ private slots:
         f.tree->set_needs_backtest(true, false);
         QCOMPARE(f.msUntilRun(2000), 700);
         QVERIFY(f.autoRun->problems().isEmpty());
+    }
+
+    // Undoing the edit that brought a problem returns to the tree whose results are shown:
+    // nothing runs, and the problem is gone with the edit.
+    void goingBackToTheShownTreeClearsItsProblems() {
+        UpToDate f;
+        f.firstAsset().set("ticker", "NOTATICKER");
+        f.tree->set_needs_backtest(true, false);
+        f.advance(2000);
+        QVERIFY(!f.autoRun->problems().isEmpty());
+        QSignalSpy changed(f.autoRun, &MobileAutoRun::changed);
+        f.firstAsset().set("ticker", "SPY");
+        f.tree->set_needs_backtest(true, false);
+        f.advance(2000);
+        QCOMPARE(f.runner.calls.size(), std::size_t(1));
+        QVERIFY(f.autoRun->problems().isEmpty());
+        QVERIFY(!changed.isEmpty());
     }
 
     // A run that keeps failing with no results shown is retried ever more slowly; a change of
