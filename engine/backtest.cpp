@@ -313,11 +313,17 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
         if (symbol == nameIds_.end() || static_cast<std::size_t>(symbol->second) >= symbolCount)
             continue;
         const auto s = static_cast<std::size_t>(symbol->second);
-        const Series values = computeIndicator(ref.fn(), ref.window(), keptCloses_[s]);
-        Series series(days, kNaN);
         const std::vector<std::int32_t>& at = barIndex_[s];
-        for (std::size_t d = 0; d < days; ++d)
-            if (at[d] >= 0) series[d] = values[static_cast<std::size_t>(at[d])];
+        Series values =
+            computeIndicator(ref.fn(), ref.window(), at.empty() ? closes_[s] : keptCloses_[s]);
+        Series series;
+        if (at.empty()) {
+            series = std::move(values);
+        } else {
+            series.assign(days, kNaN);
+            for (std::size_t d = 0; d < days; ++d)
+                if (at[d] >= 0) series[d] = values[static_cast<std::size_t>(at[d])];
+        }
         if (seriesIndex_.emplace(ref, series_.size()).second) series_.push_back(std::move(series));
     }
     keptCloses_ = {};
@@ -339,6 +345,7 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
     // start is the first day from then on on which no series is NaN.
     std::size_t first = 0;
     for (const auto& at : barIndex_) {
+        if (at.empty()) continue; // a bar on the first day already
         const auto own = std::find_if(at.begin(), at.end(), [](std::int32_t j) { return j >= 0; });
         first = std::max(first, static_cast<std::size_t>(own - at.begin()));
     }
@@ -444,6 +451,18 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
         std::vector<double>& close = closes_[s];
         std::vector<std::uint8_t>& traded = traded_[s];
         std::vector<std::int32_t>& at = barIndex_[s];
+        if (list == dates) {
+            // The usual case: a bar on every timeline day, so bar d counts on day d (an empty
+            // bar index stands for that) and the kept closes are the daily closes.
+            close = std::move(keptCloses_[s]);
+            traded.assign(days, 1);
+            if (atClose_) continue;
+            std::vector<double>& open = opens_[s];
+            open.resize(days);
+            for (std::size_t d = 0; d < days; ++d)
+                open[d] = (*given[s])[keptAt[s][d]].open;
+            continue;
+        }
         close.assign(days, kNaN);
         traded.assign(days, 0);
         at.assign(days, -1);
