@@ -33,6 +33,7 @@ Page {
     signal askAiRequested(bool explain)
 
     StudioPage { id: studio }
+    onAskAiRequested: explain => studio.askAi(explain)
     BlockListModel { id: blocks }
 
     // The sheets of the studio's edits, opened from the rows, the add buttons and snack bars.
@@ -41,6 +42,8 @@ Page {
     onNodeEditorRequested: row => StudioSheets.tapRow(blocks, row)
     onNodeActionsRequested: row => StudioSheets.openRowActions(blocks, row)
     onDeleteRequested: row => StudioSheets.deleteRow(blocks, row)
+    onPartEditRequested: part => studio.openPartEditor(part)
+    onDescriptionEditRequested: studio.editRoot()
 
     background: Rectangle { color: "#F8FAFC" }
 
