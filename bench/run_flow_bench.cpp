@@ -14,6 +14,7 @@
 #include "run/mobile_auto_run.h"
 #include "store/tree_provider.h"
 #include "synthetic.h"
+#include "fake_scheduler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,41 +25,11 @@
 #include <QTemporaryDir>
 
 #include <fstream>
-#include <map>
 #include <memory>
 
 using namespace kestrow;
 
 namespace {
-
-// A scheduler whose time moves only when the benchmark says so.
-class ManualScheduler final : public Scheduler {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime().addMSecs(elapsed_); }
-    Handle schedule(int ms, std::function<void()> fn) override {
-        due_.emplace(std::make_pair(elapsed_ + ms, ++last_), std::move(fn));
-        return last_;
-    }
-    void cancel(Handle handle) override {
-        std::erase_if(due_, [handle](const auto& entry) { return entry.first.second == handle; });
-    }
-    void advance(qint64 ms) {
-        const qint64 end = elapsed_ + ms;
-        while (!due_.empty() && due_.begin()->first.first <= end) {
-            auto first = due_.begin();
-            elapsed_ = first->first.first;
-            auto fn = std::move(first->second);
-            due_.erase(first);
-            fn();
-        }
-        elapsed_ = end;
-    }
-
-private:
-    qint64 elapsed_ = 0;
-    Handle last_ = 0;
-    std::map<std::pair<qint64, Handle>, std::function<void()>> due_;
-};
 
 json::Object barObject(const Bar& bar) {
     json::Object o;
@@ -103,7 +74,7 @@ std::vector<Bar> realBars(const std::string& symbol) {
 // One application with its state objects in a support folder of its own.
 struct Flow {
     QTemporaryDir folder;
-    ManualScheduler clock;
+    FakeScheduler clock;
     TreeProvider* tree = nullptr;
     Counter* counter = nullptr;
     MobileAutoRun* autoRun = nullptr;
@@ -115,6 +86,7 @@ struct Flow {
         QDir::setCurrent(folder.path());
         QDir().mkpath("alpaca_data");
         QDir().mkpath("lib");
+        clock.setNow(QDateTime::currentDateTime());
         Scheduler::setInstance(&clock);
         ChannelRegistry::instance().setHandler(
             kSecureStorageChannel, [](const QString&, const QJsonValue& args, ChannelReplyFn reply) {
