@@ -31,25 +31,9 @@ using namespace kestrow;
 
 namespace {
 
-json::Object barObject(const Bar& bar) {
-    json::Object o;
-    o.set("c", bar.close);
-    o.set("h", std::max(bar.open, bar.close) * 1.01);
-    o.set("l", std::min(bar.open, bar.close) * 0.99);
-    o.set("n", 100000);
-    o.set("o", bar.open);
-    o.set("t", bar.date + "T05:00:00Z");
-    o.set("v", 25000000);
-    o.set("vw", (bar.open + bar.close) / 2);
-    return o;
-}
-
 void writeCache(const std::string& symbol, const std::vector<Bar>& bars, const std::string& from,
                 const std::string& to) {
-    json::Array page;
-    for (const Bar& bar : bars)
-        page.push_back(barObject(bar));
-    std::ofstream(cachePath(symbol, from, to)) << json::encode(page);
+    std::ofstream(cachePath(symbol, from, to)) << json::encode(bench::barPage(bars));
 }
 
 // ../shared/data beside the source folder, or KESTROW_SHARED_DATA (for a build in a worktree).
