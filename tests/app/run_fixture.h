@@ -20,9 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace kestrow::testing {
 
 inline const QString kOwnKeyId = QStringLiteral("OWNKEYID1234");
@@ -158,38 +155,6 @@ public:
 
 private:
     QString previousDir_;
-};
-
-// Everything written to standard output while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        file_ = std::tmpfile();
-        ::dup2(::fileno(file_), STDOUT_FILENO);
-    }
-    ~ConsoleCapture() { restore(); }
-    QString text() {
-        restore();
-        std::rewind(file_);
-        QByteArray bytes;
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file_))
-            bytes.append(buffer, static_cast<qsizetype>(n));
-        return QString::fromUtf8(bytes);
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stdout);
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    int saved_ = -1;
-    std::FILE* file_ = nullptr;
 };
 
 } // namespace kestrow::testing
