@@ -37,15 +37,6 @@ bool hasChildren(const Object& node) {
     return list.isArray() && !list.asArray().empty();
 }
 
-std::vector<Object> objectChildren(const Object& node) {
-    std::vector<Object> out;
-    const Value list = node.get("children");
-    if (!list.isArray()) return out;
-    for (const Value& entry : list.asArray())
-        if (entry.isObject()) out.push_back(entry.asObject());
-    return out;
-}
-
 bool clipboardHolds() {
     const Undo& undo = state<Undo>();
     return undo.hasCopiedNode() || undo.hasCopiedNodes();
