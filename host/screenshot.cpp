@@ -1,6 +1,7 @@
 #include "screenshot.h"
 
 #include "navigation/navigation_service.h"
+#include "common/strategy_opening.h"
 #include "platform/preferences.h"
 #include "store/tree_provider.h"
 
@@ -9,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QScreen>
@@ -47,6 +49,16 @@ std::optional<MobileTab> parseTab(const QString& text) {
     return std::nullopt;
 }
 
+// The Settings page is up once its push has ended and it has its preferences: until then it
+// shows only a spinner without its title bar.
+bool settingsShown(const QQuickView& view) {
+    const QQuickItem* root = view.rootObject();
+    const QObject* stack = root ? root->findChild<QObject*>(QStringLiteral("rootNavigator")) : nullptr;
+    const QObject* page = root ? root->findChild<QObject*>(QStringLiteral("settingsPage")) : nullptr;
+    const auto* header = page ? page->property("header").value<QQuickItem*>() : nullptr;
+    return stack && !stack->property("busy").toBool() && header && header->isVisible();
+}
+
 void storeLastStrategy(const QString& path) {
     QEventLoop wait;
     bool stored = false;
@@ -77,10 +89,11 @@ std::optional<ScreenshotRequest> screenshotRequestFromEnvironment() {
             throw std::invalid_argument("KESTROW_SCREENSHOT_SIZE must look like 1400x870");
     }
     if (const QString tab = environment("KESTROW_SCREENSHOT_TAB"); !tab.isEmpty()) {
-        request.tab = parseTab(tab);
+        request.settings = tab == QLatin1String("settings");
+        request.tab = request.settings ? MobileTab::create : parseTab(tab);
         if (!request.tab)
             throw std::invalid_argument(
-                "KESTROW_SCREENSHOT_TAB must be create, studio or library");
+                "KESTROW_SCREENSHOT_TAB must be create, studio, library or settings");
     }
     request.strategy = environment("KESTROW_SCREENSHOT_STRATEGY");
     return request;
@@ -105,6 +118,7 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
     if (outcome == StartOutcome::failed) return; // start-up has said why and ends the run
     if (outcome == StartOutcome::rootShown && request.tab)
         NavigationService::instance().providers().read<MobileNav>().go(*request.tab);
+    if (outcome == StartOutcome::rootShown && request.settings) openMobileSettings();
 
     auto frames = std::make_shared<int>(0);
     auto connection = std::make_shared<QMetaObject::Connection>();
@@ -113,7 +127,8 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
         // A requested strategy is opened after the first frames: wait for it.
         const TreeProvider* tree = NavigationService::instance().providers().existing<TreeProvider>();
         const bool opened = request.strategy.isEmpty() || (tree && tree->path() == request.strategy);
-        if (!opened || ++*frames < kSettleFrames) {
+        const bool pageUp = !request.settings || settingsShown(view);
+        if (!opened || !pageUp || ++*frames < kSettleFrames) {
             view.update();
             return;
         }

@@ -28,7 +28,8 @@ using kestrow::testing::TestPreferences;
 namespace {
 
 const QString kRejected = QStringLiteral(
-    "OpenAI rejected the API key. Add your own key in Settings (the gear at the bottom left).");
+    "OpenAI rejected the API key. Add your own key in Settings (the gear at the top right of "
+    "Create and Library).");
 
 std::string strategyReply(const std::string& code, const std::string& name) {
     return "```tembla\n" + code + "\n```\nNAME: " + name + "\nSUMMARY: A test strategy.";
