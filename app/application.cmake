@@ -17,7 +17,7 @@ file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${APP_SOURCE_GLOBS}
 
 # The screens, one folder each under mobile/: QML, icons under icons/, and the C++ view models
 # behind them. A folder is listed here when its screen arrives.
-set(KESTROW_SCREEN_FOLDERS shell common studio editors library create settings)
+set(KESTROW_SCREEN_FOLDERS shell common studio editors results library create settings ask_ai)
 set(APP_QML)
 set(APP_ICONS)
 set(qml_names)

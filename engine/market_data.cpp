@@ -481,8 +481,7 @@ public:
         const auto started = std::chrono::steady_clock::now();
         const CURLcode rc = curl_easy_perform(c);
         if (rc != CURLE_OK) {
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - started);
+            const auto took = std::chrono::steady_clock::now() - started;
             const bool tooLarge = body.over || rc == CURLE_FILESIZE_EXCEEDED;
             throw HttpError(alpacaFailure(symbol_, tooLarge
                                                        ? "the answer is larger than " +
@@ -497,14 +496,19 @@ public:
     }
 
 private:
-    std::string failure(CURLcode rc, std::chrono::milliseconds took) const {
+    static constexpr std::chrono::milliseconds kCurlClockSlack{2};
+
+    std::string failure(CURLcode rc, std::chrono::steady_clock::duration took) const {
         if (rc != CURLE_OPERATION_TIMEDOUT) return error_[0] ? error_ : curl_easy_strerror(rc);
         // A request that went out means the connection stood (also a reused one).
         long sent = 0;
         curl_easy_getinfo(curl_.get(), CURLINFO_REQUEST_SIZE, &sent);
         if (sent <= 0)
             return "no connection within " + std::to_string(options_.connectTimeout.count()) + " s";
-        if (took >= options_.pageTimeout)
+        // curl reckons its limits in whole milliseconds and can fire one up to a millisecond
+        // before our clock says it has passed; a page deadline read as a stall would blame the
+        // wrong limit.
+        if (took + kCurlClockSlack >= options_.pageTimeout)
             return "no complete answer within " + secondsText(options_.pageTimeout);
         long headerBytes = 0;
         curl_off_t bodyBytes = 0;

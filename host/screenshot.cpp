@@ -1,14 +1,23 @@
 #include "screenshot.h"
 
+#include "json.h"
+#include "market_data.h"
 #include "navigation/navigation_service.h"
 #include "common/strategy_opening.h"
 #include "platform/preferences.h"
+#include "platform/scheduler.h"
+#include "run/counter.h"
 #include "store/tree_provider.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTextStream>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
@@ -27,6 +36,8 @@ namespace {
 // state before the tab switch.
 constexpr int kSettleFrames = 2;
 constexpr int kGiveUpMs = 15000;
+// After the result is in: the charts' draw-in and the cards' layout.
+constexpr int kResultSettleMs = 1500;
 
 QString environment(const char* name) { return qEnvironmentVariable(name).trimmed(); }
 
@@ -76,6 +87,56 @@ void storeLastStrategy(const QString& path) {
     if (!stored) throw std::runtime_error("the last strategy could not be stored");
 }
 
+// Each <SYMBOL>.csv of the folder as the cache file of the run's period, from the earliest start
+// to today, in the market-data service's bar form.
+void seedPriceCache(const QString& folder) {
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString cache = support + QStringLiteral("/alpaca_data");
+    QDir().mkpath(cache);
+    const std::string from = "2015-01-01";
+    const std::string to =
+        Scheduler::instance().now().toLocalTime().date().toString(Qt::ISODate).toStdString();
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+        QFile in(dir.filePath(name));
+        if (!in.open(QIODevice::ReadOnly)) continue;
+        QTextStream lines(&in);
+        lines.readLine(); // the column names
+        json::Array bars;
+        while (!lines.atEnd()) {
+            const QStringList cells = lines.readLine().split(QLatin1Char(','));
+            if (cells.size() < 5) continue;
+            json::Object bar;
+            bar.set("t", cells[0].toStdString() + "T05:00:00Z");
+            bar.set("o", cells[1].toDouble());
+            bar.set("h", cells[2].toDouble());
+            bar.set("l", cells[3].toDouble());
+            bar.set("c", cells[4].toDouble());
+            bar.set("v", 1000000);
+            bars.push_back(bar);
+        }
+        const std::string symbol = QFileInfo(name).completeBaseName().toStdString();
+        QFile out(QString::fromStdString(cachePath(symbol, from, to, cache.toStdString())));
+        if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::fromStdString(json::encode(bars)));
+    }
+}
+
+bool resultShown() {
+    const Counter* counter = NavigationService::instance().providers().existing<Counter>();
+    return counter && !counter->loading() && (counter->resultCount() > 0 || counter->lastError());
+}
+
+// The results sheet opened and the results column scrolled as asked.
+void placeResults(QQuickView& view, const ScreenshotRequest& request) {
+    QQuickItem* root = view.rootObject();
+    if (!root) return;
+    if (request.sheet)
+        for (QObject* sheet : root->findChildren<QObject*>(QStringLiteral("resultsBottomSheet")))
+            sheet->setProperty("size", *request.sheet);
+    for (QObject* column : root->findChildren<QObject*>(QStringLiteral("resultsFlick")))
+        column->setProperty("contentY", request.scroll);
+}
+
 } // namespace
 
 std::optional<ScreenshotRequest> screenshotRequestFromEnvironment() {
@@ -96,6 +157,13 @@ std::optional<ScreenshotRequest> screenshotRequestFromEnvironment() {
                 "KESTROW_SCREENSHOT_TAB must be create, studio, library or settings");
     }
     request.strategy = environment("KESTROW_SCREENSHOT_STRATEGY");
+    request.prices = environment("KESTROW_SCREENSHOT_PRICES");
+    if (const QString sheet = environment("KESTROW_SCREENSHOT_SHEET"); !sheet.isEmpty()) {
+        bool ok = false;
+        request.sheet = sheet.toDouble(&ok);
+        if (!ok) throw std::invalid_argument("KESTROW_SCREENSHOT_SHEET must be a fraction such as 0.94");
+    }
+    request.scroll = environment("KESTROW_SCREENSHOT_SCROLL").toDouble();
     return request;
 }
 
@@ -112,6 +180,7 @@ void prepareScreenshot(QQuickView& view, const ScreenshotRequest& request) {
         }
     }
     if (!request.strategy.isEmpty()) storeLastStrategy(request.strategy);
+    if (!request.prices.isEmpty()) seedPriceCache(request.prices);
 }
 
 void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOutcome outcome) {
@@ -132,6 +201,35 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
             view.update();
             return;
         }
+        if (!request.prices.isEmpty()) {
+            // Frames are reported from the render thread, so a few may still be queued.
+            if (*frames < 0) return;
+            if (!resultShown()) {
+                view.update();
+                return;
+            }
+            QObject::disconnect(*connection);
+            *frames = -1;
+            placeResults(view, request);
+            // The run's notices would cover the cards.
+            NavigationService::instance().dismissSnackBar();
+            QTimer::singleShot(kResultSettleMs, &view, [&view, request] {
+                NavigationService::instance().dismissSnackBar();
+                placeResults(view, request);
+                view.update();
+                QTimer::singleShot(100, &view, [&view, request] {
+                    const QImage picture = view.grabWindow();
+                    if (picture.isNull() || !picture.save(request.file, "PNG")) {
+                        fail(QStringLiteral("could not write ") + request.file);
+                        return;
+                    }
+                    std::printf("screenshot: wrote %s (%dx%d)\n", qPrintable(request.file),
+                                picture.width(), picture.height());
+                    QCoreApplication::exit(0);
+                });
+            });
+            return;
+        }
         QObject::disconnect(*connection);
         const QImage picture = view.grabWindow();
         if (picture.isNull() || !picture.save(request.file, "PNG")) {
@@ -143,7 +241,8 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
         QCoreApplication::exit(0);
     });
     view.update();
-    QTimer::singleShot(kGiveUpMs, &view, [] { fail(QStringLiteral("the window was never drawn")); });
+    QTimer::singleShot(request.prices.isEmpty() ? kGiveUpMs : 4 * kGiveUpMs, &view,
+                       [] { fail(QStringLiteral("the window was never drawn")); });
 }
 
 } // namespace kestrow

@@ -7,6 +7,11 @@
 //                                the Settings page over the shell,
 //   KESTROW_SCREENSHOT_STRATEGY  a strategy path such as "strat_files/holy_grail.json", stored as
 //                                the last strategy so that start-up opens it.
+//   KESTROW_SCREENSHOT_PRICES    a folder of daily-bar files (<SYMBOL>.csv: date, open, high,
+//                                low, close, ...): they become the market-data cache of the run's
+//                                period, and the picture waits for the back-test's result;
+//   KESTROW_SCREENSHOT_SHEET     the results sheet's size, a fraction of the height ("0.94");
+//   KESTROW_SCREENSHOT_SCROLL    how far the results column is scrolled, in pixels.
 // The program writes the picture once the first screen is drawn and quits.
 
 #include "startup/main.h"
@@ -28,6 +33,9 @@ struct ScreenshotRequest {
     std::optional<MobileTab> tab;
     bool settings = false;
     QString strategy;
+    QString prices;
+    std::optional<double> sheet;
+    double scroll = 0;
 };
 
 // Nothing when the mode is off; a bad value is a std::invalid_argument naming it.

@@ -71,7 +71,16 @@ Item {
             bottom: shell.wide ? parent.bottom : bottomBar.top
         }
         MobileCreatePage {}
-        MobileStudioPage {}
+        MobileStudioPage {
+            id: studioPage
+            bottomRoom: studioResults.bottomRoom
+            sideRoom: studioResults.sideRoom
+            MobileResultsSheet {
+                id: studioResults
+                parent: studioPage.resultsLayer
+                anchors.fill: parent
+            }
+        }
         MobileLibraryPage {}
     }
 

@@ -33,6 +33,7 @@ Page {
     signal askAiRequested(bool explain)
 
     StudioPage { id: studio }
+    onAskAiRequested: explain => studio.askAi(explain)
     BlockListModel { id: blocks }
 
     // The sheets of the studio's edits, opened from the rows, the add buttons and snack bars.

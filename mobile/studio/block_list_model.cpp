@@ -1,5 +1,6 @@
 #include "block_list_model.h"
 
+#include "block_edits.h"
 #include "block_look.h"
 #include "format/en_us_format.h"
 #include "navigation/navigation_service.h"
@@ -181,10 +182,7 @@ void BlockListModel::reorder(int from, int to) {
         const std::size_t newIndex = plan.newIndex;
         state<Undo>().add_action({[=]() mutable { moveWithin(siblings, block, newIndex); },
                                   [=]() mutable { moveWithin(siblings, block, oldIndex); }});
-        navigation.showActionSnackBar(qs(plan.message), QStringLiteral("Undo"), [] {
-            state<Undo>().undo_action();
-            state<TreeProvider>().notifyListenersAfterDelay();
-        });
+        showUndoMessage(qs(plan.message));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "studio_page.h"
 
 #include "ai_strategy.h"
+#include "ask_ai_page.h"
 #include "block_edits.h"
 #include "block_rows.h"
 #include "navigation/navigation_service.h"
@@ -206,6 +207,10 @@ void StudioPage::chooseSentenceView(bool sentence) {
 
 void StudioPage::dismissTidy() {
     guardQmlCall([] { state<StudioState>().dismissTidy(state<TreeProvider>().path()); });
+}
+
+void StudioPage::askAi(bool explain) {
+    guardQmlCall([explain] { openAskAi(explain); });
 }
 
 QString StudioPage::editPart(int part, const QString& typed) {

@@ -60,6 +60,8 @@ public:
     Q_INVOKABLE void dismissTidy();
     // Removes the weight blocks that do nothing as one undo step.
     Q_INVOKABLE void tidyUp();
+    // The ask-AI bar, and "Explain this strategy" with `explain`.
+    Q_INVOKABLE void askAi(bool explain);
     // The part editor's text for a part of the sentence, written as one undo step; the message
     // for the user when nothing was written, else empty.
     Q_INVOKABLE QString editPart(int part, const QString& typed);

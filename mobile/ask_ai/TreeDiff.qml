@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The block-by-block difference of a proposal: kept, added (green, "+") and removed (red, "−",
+// struck through) lines, indented by depth.
+Column {
+    id: diff
+    property alias model: rows.model
+
+    Repeater {
+        id: rows
+        delegate: Rectangle {
+            objectName: "diffRow"
+            required property int depth
+            required property string text
+            required property int kind
+            width: diff.width
+            height: line.implicitHeight + 8
+            color: kind > 0 ? "#DCFCE7" : kind < 0 ? "#FEE2E2" : "transparent"
+            Label {
+                id: marker
+                x: 8 + 16 * depth
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                text: kind > 0 ? "+" : kind < 0 ? "−" : ""
+                color: kind > 0 ? "#047857" : "#B91C1C"
+                font.bold: true
+            }
+            Label {
+                id: line
+                anchors { left: marker.right; right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                text: parent.text
+                wrapMode: Text.Wrap
+                font.strikeout: kind < 0
+                color: kind < 0 ? "#991B1B" : diff.Material.foreground
+            }
+        }
+    }
+}

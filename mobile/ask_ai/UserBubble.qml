@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// One request the user sent: right-aligned, tinted with the primary-container colour.
+Item {
+    id: bubble
+    property string text
+
+    implicitHeight: box.height
+    Rectangle {
+        id: box
+        anchors.right: parent.right
+        width: Math.min(label.implicitWidth, bubble.width * 0.8 - 28) + 28
+        height: label.implicitHeight + 20
+        radius: 16
+        color: Qt.tint(bubble.Material.backgroundColor, Qt.rgba(0.31, 0.27, 0.9, 0.14))
+        Label {
+            id: label
+            objectName: "bubbleText"
+            x: 14
+            y: 10
+            width: parent.width - 28
+            text: bubble.text
+            wrapMode: Text.Wrap
+        }
+    }
+}

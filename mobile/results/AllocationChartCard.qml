@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// How the portfolio was split among its holdings and cash on each day; the pointer scrubs a day,
+// which is broken down under the chart and sent to the day cursor.
+ResultCard {
+    id: card
+    objectName: "allocationChartCard"
+    visible: chart.dayCount >= 2
+
+    Label { text: "Holdings over time"; font.pixelSize: 16; font.weight: Font.DemiBold }
+    Label { text: "Hover over the chart to see a day"; font.pixelSize: 12; color: Material.hintTextColor }
+
+    Item {
+        width: card.innerWidth
+        height: 180
+
+        AllocationChartItem {
+            id: chart
+            objectName: "holdings-chart"
+            anchors.fill: parent
+        }
+        Rectangle {
+            objectName: "scrubLine"
+            visible: chart.scrubbedDay >= 0
+            x: chart.scrubX - 0.5
+            y: 2
+            width: 1
+            height: parent.height - 20
+            color: "#1F2937"
+        }
+        Rectangle {
+            visible: chart.scrubbedDay >= 0
+            x: chart.scrubX - 3.5
+            y: chart.scrubY - 3.5
+            width: 7; height: 7; radius: 3.5
+            color: "#1F2937"
+        }
+        // Hover and a held press moving over the chart scrub; a plain tap does nothing.
+        HoverHandler {
+            onPointChanged: if (hovered) chart.scrubTo(point.position.x)
+        }
+        MouseArea {
+            anchors.fill: parent
+            preventStealing: true
+            onPositionChanged: mouse => chart.scrubTo(mouse.x)
+        }
+    }
+
+    Flow {
+        width: card.innerWidth
+        spacing: 12
+        Repeater {
+            model: chart.legend
+            Row {
+                required property var modelData
+                spacing: 5
+                Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
+                Label { text: modelData.label; font.pixelSize: 12 }
+            }
+        }
+    }
+    Label {
+        objectName: "timesHeld"
+        visible: text !== ""
+        width: card.innerWidth
+        text: chart.timesHeld
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: Material.hintTextColor
+    }
+
+    Column {
+        visible: chart.scrubbedDay >= 0
+        width: card.innerWidth
+        spacing: 6
+        Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.10) }
+        Label { objectName: "scrubDay"; text: chart.scrubLine; font.pixelSize: 13; font.weight: Font.DemiBold }
+        Repeater {
+            model: chart.breakdown
+            RowLayout {
+                required property var modelData
+                width: card.innerWidth
+                spacing: 8
+                Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour }
+                Label { Layout.fillWidth: true; text: modelData.label; font.pixelSize: 13; elide: Text.ElideRight }
+                Label { text: modelData.value; font.pixelSize: 13 }
+                Label { Layout.minimumWidth: 40; horizontalAlignment: Text.AlignRight; text: modelData.percent; font.pixelSize: 13 }
+            }
+        }
+    }
+}

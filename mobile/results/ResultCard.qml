@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls.Material
+
+// The frame of one result card.
+Rectangle {
+    id: card
+
+    default property alias content: inner.data
+    readonly property real innerWidth: width - 2 * padding
+    property real padding: 14
+
+    implicitHeight: inner.implicitHeight + 2 * padding
+    radius: 12
+    color: Material.backgroundColor
+    border.color: Qt.rgba(0, 0, 0, 0.10)
+
+    Column {
+        id: inner
+        x: card.padding
+        y: card.padding
+        width: card.innerWidth
+        spacing: 8
+    }
+}

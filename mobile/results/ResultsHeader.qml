@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// The top of the results: whether they are current, being computed, blocked or failed, the
+// headline figures, Retry after a failure, then the range picker.
+Column {
+    id: header
+
+    required property ResultsView view
+    property bool badge: false
+    // The bottom-sheet form: the top part is a handle that changes the sheet's size.
+    property bool tappable: false
+    signal tapped()
+
+    readonly property color amber: "#B45309"
+    readonly property color muted: Material.hintTextColor
+    readonly property bool showBadge: badge && !view.busy && !view.incomplete && !view.failed
+
+    Item {
+        id: top
+        objectName: "resultsHeaderTop"
+        width: header.width
+        height: (header.tappable ? 16 : 12) + row.height + 6
+        Accessible.role: header.tappable ? Accessible.Button : Accessible.NoRole
+        Accessible.name: header.tappable ? "Show more or fewer results" : ""
+
+        TapHandler {
+            enabled: header.tappable
+            onTapped: header.tapped()
+        }
+        Rectangle {
+            visible: header.tappable
+            width: 36; height: 4; radius: 2
+            anchors { top: parent.top; topMargin: 6; horizontalCenter: parent.horizontalCenter }
+            color: Qt.rgba(0, 0, 0, 0.22)
+        }
+
+        RowLayout {
+            id: row
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom
+                      leftMargin: 16; rightMargin: 12; bottomMargin: 6 }
+            spacing: 8
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+
+                // ---- with results: status line and headline ----
+                RowLayout {
+                    visible: header.view.hasResults
+                    Layout.fillWidth: true
+                    spacing: 6
+                    BusyIndicator {
+                        visible: header.view.busy
+                        running: visible
+                        implicitWidth: 16; implicitHeight: 16; padding: 0
+                    }
+                    Label {
+                        objectName: "resultsStatus"
+                        Layout.fillWidth: true
+                        text: header.view.statusLine
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 13
+                        color: header.view.statusAmber ? header.amber : header.muted
+                    }
+                    Rectangle {
+                        objectName: "resultsReady"
+                        visible: header.showBadge
+                        radius: 11
+                        color: "#D1FAE5"
+                        implicitHeight: 22
+                        implicitWidth: readyRow.implicitWidth + 14
+                        Row {
+                            id: readyRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Image {
+                                source: "icons/check_circle.svg"
+                                width: 14; height: 14
+                                sourceSize: Qt.size(28, 28)
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Label {
+                                text: "Results ready"
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: "#047857"
+                            }
+                        }
+                    }
+                }
+                Label {
+                    objectName: "resultsHeadline"
+                    visible: header.view.hasResults
+                    Layout.fillWidth: true
+                    textFormat: Text.StyledText
+                    text: header.view.finalValue + "&nbsp;&nbsp;<font color=\"" +
+                          (header.view.annualGain ? "#047857" : "#B91C1C") + "\">" +
+                          header.view.annualReturn + "</font>"
+                    font.pixelSize: 26
+                    font.weight: Font.DemiBold
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 12
+                    elide: Text.ElideNone
+                }
+
+                // ---- without results ----
+                Label {
+                    objectName: "resultsTitle"
+                    visible: !header.view.hasResults
+                    Layout.fillWidth: true
+                    text: header.view.firstRun ? "Running the backtest\u2026" : header.view.emptyTitle
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
+                Label {
+                    objectName: "resultsNote"
+                    visible: !header.view.hasResults && !header.view.firstRun
+                    Layout.fillWidth: true
+                    text: header.view.emptyNote
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    color: header.view.statusAmber ? header.amber : header.muted
+                }
+                RowLayout {
+                    visible: header.view.firstRun && header.view.symbolsLine !== ""
+                    spacing: 6
+                    BusyIndicator {
+                        running: parent.visible
+                        implicitWidth: 16; implicitHeight: 16; padding: 0
+                    }
+                    Label {
+                        objectName: "resultsSymbols"
+                        text: header.view.symbolsLine
+                        font.pixelSize: 13
+                        color: header.muted
+                    }
+                }
+            }
+
+            Button {
+                objectName: "resultsRetry"
+                visible: header.view.failed
+                text: "Retry"
+                icon.source: "icons/refresh.svg"
+                icon.width: 18
+                icon.height: 18
+                flat: false
+                highlighted: false
+                Material.background: Qt.rgba(0.31, 0.27, 0.9, 0.12)
+                Material.foreground: Material.accentColor
+                font.capitalization: Font.MixedCase
+                onClicked: header.view.retry()
+            }
+        }
+    }
+
+    MobileRangePicker {
+        x: 12
+        width: header.width - 24
+        view: header.view
+    }
+
+    Rectangle {
+        width: header.width
+        height: 1
+        color: Qt.rgba(0, 0, 0, 0.10)
+    }
+}

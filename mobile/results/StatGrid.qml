@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// The four headline figures, in as many columns as fit at no more than 240 pixels each.
+GridLayout {
+    id: grid
+    objectName: "statGrid"
+
+    required property ResultsView view
+
+    columns: Math.max(1, Math.ceil(width / (240 + 10)))
+    columnSpacing: 10
+    rowSpacing: 10
+
+    Repeater {
+        model: grid.view.statTiles
+        Rectangle {
+            id: statTile
+            objectName: "stat_" + modelData.label
+            required property var modelData
+            property bool tipShown: false
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            implicitHeight: 64
+            radius: 10
+            color: Qt.rgba(0, 0, 0, 0.03)
+            border.color: Qt.rgba(0, 0, 0, 0.08)
+
+            ToolTip.visible: tipShown || hover.hovered
+            ToolTip.timeout: tipShown ? 4000 : -1
+            ToolTip.text: modelData.explanation
+            HoverHandler { id: hover }
+            TapHandler { onTapped: statTile.tipShown = !statTile.tipShown }
+            Timer { interval: 4000; running: statTile.tipShown; onTriggered: statTile.tipShown = false }
+
+            Row {
+                x: 10; y: 8
+                spacing: 4
+                Label {
+                    text: statTile.modelData.label
+                    font.pixelSize: 12
+                    color: Material.hintTextColor
+                }
+                Image {
+                    source: "icons/info.svg"
+                    width: 13; height: 13
+                    sourceSize: Qt.size(26, 26)
+                    opacity: 0.6
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            Label {
+                objectName: "statValue"
+                x: 10
+                y: 28
+                width: statTile.width - 20
+                height: 28
+                text: statTile.modelData.value
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 10
+                color: statTile.modelData.tone === "gain" ? "#047857"
+                     : statTile.modelData.tone === "loss" ? "#B91C1C" : Material.foreground
+            }
+        }
+    }
+}

@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// The portfolio's value against SPY; the trackball shows a day and moves the day cursor there.
+ResultCard {
+    id: card
+    objectName: "valueChartCard"
+
+    required property ResultsView view
+
+    RowLayout {
+        width: card.innerWidth
+        Label {
+            Layout.fillWidth: true
+            text: "Portfolio value"
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+        Button {
+            objectName: "startWith"
+            text: card.view.startWith
+            flat: true
+            font.capitalization: Font.MixedCase
+            font.pixelSize: 13
+            Material.foreground: Material.accentColor
+            background: Rectangle {
+                implicitHeight: 32
+                radius: 8
+                color: "transparent"
+                border.color: Qt.rgba(0, 0, 0, 0.18)
+            }
+            onClicked: card.view.askStart()
+        }
+    }
+    Label {
+        text: "Hover over the chart to see a day"
+        font.pixelSize: 12
+        color: Material.hintTextColor
+    }
+
+    Item {
+        id: chartArea
+        width: card.innerWidth
+        height: 220
+
+        ValueChartItem {
+            id: chart
+            objectName: "valueChart"
+            anchors.fill: parent
+            lineColour: Material.accentColor
+            progress: 0
+            NumberAnimation on progress { from: 0; to: 1; duration: 800 }
+        }
+
+        // The trackball: a line, a marker on each line and one tooltip, hidden 2.5 s after the
+        // pointer leaves.
+        Item {
+            id: ball
+            objectName: "trackball"
+            property var point: ({})
+            property bool shown: false
+            anchors.fill: parent
+            visible: shown && point.x !== undefined
+
+            function trackAt(x) {
+                const p = chart.track(x)
+                if (p.x === undefined)
+                    return
+                point = p
+                shown = true
+                hideTimer.stop()
+            }
+
+            Rectangle {
+                x: (ball.point.x || 0) - 0.5
+                y: 8
+                width: 1
+                height: chartArea.height - 30
+                color: Qt.rgba(0, 0, 0, 0.25)
+            }
+            Rectangle {
+                visible: ball.point.spyY !== undefined
+                x: (ball.point.x || 0) - 4; y: (ball.point.spyY || 0) - 4
+                width: 8; height: 8; radius: 4
+                color: "white"; border.color: "#94A3B8"; border.width: 2
+            }
+            Rectangle {
+                x: (ball.point.x || 0) - 4; y: (ball.point.strategyY || 0) - 4
+                width: 8; height: 8; radius: 4
+                color: "white"; border.color: Material.accentColor; border.width: 2
+            }
+            Rectangle {
+                id: tip
+                objectName: "trackballTip"
+                width: tipColumn.implicitWidth + 16
+                height: tipColumn.implicitHeight + 10
+                radius: 6
+                color: "#1F2937"
+                x: Math.max(0, Math.min(chartArea.width - width, (ball.point.x || 0) - width / 2))
+                y: 0
+                Column {
+                    id: tipColumn
+                    x: 8; y: 5
+                    Label { text: ball.point.header || ""; color: "white"; font.pixelSize: 12; font.weight: Font.DemiBold }
+                    Label {
+                        visible: ball.point.spyValue !== undefined
+                        text: "SPY: " + (ball.point.spyValue || "")
+                        color: "white"; font.pixelSize: 12
+                    }
+                    Label { text: card.view.strategyName + ": " + (ball.point.strategyValue || ""); color: "white"; font.pixelSize: 12 }
+                }
+            }
+            Timer { id: hideTimer; interval: 2500; onTriggered: ball.shown = false }
+        }
+
+        // Hover, a tap and a drag all track; the column keeps scrolling only vertically.
+        HoverHandler {
+            onPointChanged: if (hovered) ball.trackAt(point.position.x)
+            onHoveredChanged: if (!hovered) hideTimer.restart()
+        }
+        MouseArea {
+            anchors.fill: parent
+            preventStealing: true
+            onPressed: mouse => ball.trackAt(mouse.x)
+            onPositionChanged: mouse => ball.trackAt(mouse.x)
+            onReleased: hideTimer.restart()
+        }
+    }
+
+    // The legend: SPY first, then the strategy.
+    Row {
+        spacing: 16
+        Row {
+            spacing: 6
+            Canvas {
+                width: 18; height: 10
+                onPaint: {
+                    const c = getContext("2d")
+                    c.strokeStyle = "#94A3B8"; c.lineWidth = 1.5
+                    c.setLineDash([4, 3])
+                    c.beginPath(); c.moveTo(0, 5); c.lineTo(18, 5); c.stroke()
+                }
+            }
+            Label { text: "SPY"; font.pixelSize: 12 }
+        }
+        Row {
+            spacing: 6
+            Rectangle { width: 18; height: 3; radius: 1; color: Material.accentColor; anchors.verticalCenter: parent.verticalCenter }
+            Label { objectName: "strategyLegend"; text: card.view.strategyName; font.pixelSize: 12 }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#include "holdings_model.h"
+
+#include "navigation/navigation_service.h"
+#include "reports/error_boundary.h"
+#include "results_text.h"
+#include "run/counter.h"
+#include "run/offset_providor.h"
+#include "tables/all_symbols.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrow {
+
+namespace {
+
+QString nameOf(const QString& upper) {
+    if (upper == QLatin1String("CASH")) return QStringLiteral("Uninvested");
+    const auto name = All_symbols().nameFor(upper.toStdString());
+    return name ? QString::fromStdString(std::string(*name)) : QString();
+}
+
+} // namespace
+
+std::vector<HoldingRow> holdingRows(const Counter& counter, int day) {
+    std::vector<HoldingRow> rows;
+    const int n = static_cast<int>(counter.dates().size());
+    if (n == 0) return rows;
+    const auto points = counter.get_chart_data_on_index(std::clamp(day, 0, n - 1));
+    double total = 0;
+    for (const ChartData& point : points)
+        total += point.value;
+    for (auto it = points.begin(); it != points.end(); ++it) {
+        if (it->value == 0) continue;
+        const QString upper = it.key().toUpper();
+        rows.push_back({upper, nameOf(upper), counter.color_for_symbol(it.key().toLower()),
+                        it->value, total == 0 ? 0.0 : it->value / total});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const HoldingRow& a, const HoldingRow& b) { return a.value > b.value; });
+    return rows;
+}
+
+QString shareText(double share, double total) {
+    if (total == 0) return QStringLiteral("0%");
+    const double percent = share * 100;
+    return QString::number(percent, 'f', std::fabs(percent) < 10 ? 1 : 0) + QStringLiteral("%");
+}
+
+HoldingsModel::HoldingsModel(QObject* parent)
+    : KeyedListModel({"ticker", "name", "colour", "share", "percent", "value"}, parent) {
+    guardQmlCall([this] {
+        Providers& providers = NavigationService::instance().providers();
+        counter_ = &providers.read<Counter>();
+        cursor_ = &providers.read<OffsetProvidor>();
+        connect(cursor_, &OffsetProvidor::changed, this, &HoldingsModel::refresh);
+        connect(counter_, &Counter::changed, this, &HoldingsModel::refresh);
+        refresh();
+    });
+}
+
+int HoldingsModel::dayCount() const {
+    return counter_ ? static_cast<int>(counter_->dates().size()) : 0;
+}
+
+int HoldingsModel::day() const {
+    const int n = dayCount();
+    return n == 0 || !cursor_ ? 0 : std::clamp(cursor_->offset(), 0, n - 1);
+}
+
+bool HoldingsModel::playing() const { return cursor_ && cursor_->playing(); }
+
+void HoldingsModel::rewind() { guardQmlCall([this] { cursor_->first_page(); }); }
+void HoldingsModel::replay() { guardQmlCall([this] { cursor_->play_it_forward(); }); }
+void HoldingsModel::forward() { guardQmlCall([this] { cursor_->last_page(); }); }
+void HoldingsModel::moveTo(double day) {
+    guardQmlCall([&] { cursor_->setoffset(static_cast<int>(std::lround(day))); });
+}
+
+void HoldingsModel::refresh() {
+    if (!counter_) return;
+    const std::vector<HoldingRow> rows = holdingRows(*counter_, day());
+    double total = 0;
+    for (const HoldingRow& row : rows)
+        total += row.value;
+    QList<Row> next;
+    for (const HoldingRow& row : rows)
+        next.append({row.ticker,
+                     {{"ticker", row.ticker},
+                      {"name", row.name},
+                      {"colour", row.colour},
+                      {"share", row.share},
+                      {"percent", shareText(row.share, total)},
+                      {"value", simpleCurrency(row.value)}}});
+    setRows(next);
+    dayLine_ = dayCount() == 0 ? QString()
+                               : QStringLiteral("On ") +
+                                     dayText(counter_->dates()[day()], "MMM d, y") +
+                                     QStringLiteral(" \u00b7 ") + simpleCurrency(total);
+    emit dayChanged();
+}
+
+} // namespace kestrow
