@@ -55,6 +55,7 @@ Page {
         readonly property real cardWidth: Math.min(width - 32, 868)
         readonly property real cardX: (width - cardWidth) / 2
         boundsBehavior: Flickable.DragOverBounds
+        clip: true
         reuseItems: false
         // Pulled down past the top by more than 80 pixels: read the files again.
         onDragEnded: if (contentY - originY < -80) library.refresh()
@@ -156,31 +157,15 @@ Page {
     }
     Component {
         id: swipeCard
-        SwipeDelegate {
-            id: swipe
+        LibraryCard {
+            id: swiped
             objectName: "swipeRow"
-            readonly property var row: parent ? parent.row : ({})
-            padding: 0
-            // The card draws itself; the delete background shows only behind a card being
-            // swiped away.
-            background: Item {}
-            contentItem: LibraryCard { row: swipe.row }
-            swipe.left: null
-            swipe.right: Rectangle {
-                width: swipe.width
-                height: swipe.height
-                radius: 12
-                color: "#F9DEDC"
-                Icon {
-                    glyph: "delete"
-                    color: "#8C1D18"
-                    anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-                }
-            }
-            swipe.onCompleted: library.deleteStrategy(row.path)
+            row: parent ? parent.row : ({})
+            deletable: true
+            onDeleteRequested: library.deleteStrategy(row.path)
             Connections {
                 target: library
-                function onDeleteDeclined(path) { if (path === swipe.row.path) swipe.swipe.close() }
+                function onDeleteDeclined(path) { if (path === swiped.row.path) swiped.swipe.close() }
             }
         }
     }
