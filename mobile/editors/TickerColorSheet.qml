@@ -44,17 +44,21 @@ Popup {
             font.pixelSize: 18
             font.bold: true
         }
-        Flow {
+        // A grid, not a Flow: its height follows from the number of columns, so the sheet is
+        // as tall as all its rows.
+        GridLayout {
             Layout.fillWidth: true
-            spacing: 12
+            columns: Math.max(1, Math.floor((sheet.availableWidth + columnSpacing) / (40 + columnSpacing)))
+            columnSpacing: 12
+            rowSpacing: 12
             Repeater {
                 model: picker.swatches
                 delegate: AbstractButton {
                     required property int index
                     required property color modelData
                     objectName: "swatch_" + index
-                    width: 40
-                    height: 40
+                    implicitWidth: 40
+                    implicitHeight: 40
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: "Color " + (index + 1)
                     background: Rectangle {

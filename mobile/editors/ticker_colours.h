@@ -15,6 +15,9 @@
 
 namespace kestrow {
 
+// The sheet, opened over the current page with the property "ticker".
+inline const QString kTickerColorSheet = QStringLiteral("editors/TickerColorSheet.qml");
+
 // The 38 swatches in the sheet's order (ARGB).
 const std::array<std::uint32_t, 38>& tickerColourChoices();
 

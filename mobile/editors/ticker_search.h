@@ -21,8 +21,10 @@ namespace kestrow {
 struct TickerMatch {
     std::string ticker;
     std::string name;
-    friend bool operator==(const TickerMatch&, const TickerMatch&) = default;
 };
+
+// The picker page; it answers with the chosen ticker, or nothing when it is left without one.
+inline const QString kTickerSearchPage = QStringLiteral("editors/TickerSearchPage.qml");
 
 inline constexpr std::size_t kMatchWalkLimit = 200; // prefix and name matches before the stop
 inline constexpr std::size_t kMatchListLimit = 60;

@@ -31,6 +31,8 @@ ToolButton {
             anchors.centerIn: parent
             width: Math.min(440, parent.width - 32)
             modal: true
+            // Popups do not take the root's font: labels as written.
+            font.capitalization: Font.MixedCase
             title: info.title
             contentItem: Label {
                 text: info.explanation

@@ -51,6 +51,8 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Popups do not take the root's font: labels as written.
+        font.capitalization: Font.MixedCase
         title: "Backtest period"
         width: Math.min(360, (parent ? parent.width : 360) - 32)
 

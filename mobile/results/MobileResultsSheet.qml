@@ -96,7 +96,12 @@ Item {
         visible: !frame.sidePanel && sheetState.scrim > 0
         color: "black"
         opacity: sheetState.scrim
-        TapHandler { onTapped: sheetState.collapse() }
+        // Taps above the sheet only: a tap on the sheet is the sheet's.
+        Item {
+            width: parent.width
+            height: sheet.y
+            TapHandler { onTapped: sheetState.collapse() }
+        }
     }
 
     Rectangle {
@@ -139,6 +144,7 @@ Item {
                 scrollable: sheet.size > 0.93
                 tappable: true
                 onHeaderTapped: sheetState.step()
+                onPulledPastTop: sheetState.pullDown()
             }
         }
 

@@ -15,6 +15,8 @@ Item {
     // Set in the bottom-sheet form, where a tap on the header changes the sheet's size.
     property bool tappable: false
     signal headerTapped()
+    // The column was pulled down past its top: the sheet steps down.
+    signal pulledPastTop()
 
     Flickable {
         id: flick
@@ -24,7 +26,8 @@ Item {
         contentHeight: body.y + body.height + 16
         clip: true
         interactive: column.scrollable
-        boundsBehavior: Flickable.StopAtBounds
+        boundsBehavior: column.tappable ? Flickable.DragOverBounds : Flickable.StopAtBounds
+        onDraggingChanged: if (!dragging && verticalOvershoot < -48) column.pulledPastTop()
         ScrollBar.vertical: ScrollBar { policy: column.scrollable ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
         ResultsHeader {

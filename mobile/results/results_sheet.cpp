@@ -74,6 +74,11 @@ void ResultsSheetState::collapse() {
     emit animateTo(collapsedSize(), kStepMs, EaseOutCubic);
 }
 
+void ResultsSheetState::pullDown() {
+    if (sheetSize_ < 0) return;
+    emit animateTo(results::kHalfOpen, kStepMs, EaseOutCubic);
+}
+
 void ResultsSheetState::onCounter() {
     if (!counter_) return;
     const bool hasResults = !counter_->otherData().empty() && !counter_->dates().isEmpty();

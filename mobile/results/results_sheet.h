@@ -57,6 +57,8 @@ public:
     Q_INVOKABLE void step();
     // A tap on the veil.
     Q_INVOKABLE void collapse();
+    // The fully open column pulled down past its top: back to 55 %.
+    Q_INVOKABLE void pullDown();
     // The announcement's rise is over: back down, when the sheet is still there.
     Q_INVOKABLE void announceRisen();
 

@@ -80,8 +80,11 @@ Control {
             return
         }
         const sheet = component.createObject(root, properties)
-        // A sheet closed by the root screen going away is destroyed with it.
-        sheet.closed.connect(() => { if (!root.closing) sheet.destroy() })
+        // A sheet that only stepped aside (for a picker page) comes back; one closed by the
+        // root screen going away is destroyed with it.
+        sheet.closed.connect(() => {
+            if (root && !root.closing && sheet.steppedAside !== true) sheet.destroy()
+        })
         sheet.open()
     }
     // A picker page that goes without a choice answers as closed.

@@ -42,6 +42,8 @@ Page {
     onNodeEditorRequested: row => StudioSheets.tapRow(blocks, row)
     onNodeActionsRequested: row => StudioSheets.openRowActions(blocks, row)
     onDeleteRequested: row => StudioSheets.deleteRow(blocks, row)
+    onPartEditRequested: part => studio.openPartEditor(part)
+    onDescriptionEditRequested: studio.editRoot()
 
     background: Rectangle { color: "#F8FAFC" }
 

@@ -5,6 +5,8 @@
 #include "block_edits.h"
 #include "block_rows.h"
 #include "navigation/navigation_service.h"
+#include "node_editor.h"
+#include "part_editor.h"
 #include "platform/scheduler.h"
 #include "plain_language.h"
 #include "prompts.h"
@@ -221,6 +223,24 @@ QString StudioPage::editPart(int part, const QString& typed) {
             return refused ? qs(*refused) : QString();
         },
         QString(), CrashReports::kUncaughtKind);
+}
+
+void StudioPage::openPartEditor(int part) {
+    guardQmlCall([&] {
+        if (part < 0 || part >= static_cast<int>(sentence_.size())) return;
+        showPartEditor(
+            sentence_[static_cast<std::size_t>(part)],
+            [this, part](const QString& typed) -> std::optional<QString> {
+                const QString refused = editPart(part, typed);
+                if (refused.isEmpty()) return std::nullopt;
+                return refused;
+            },
+            QStringLiteral("Change"));
+    });
+}
+
+void StudioPage::editRoot() {
+    guardQmlCall([] { openNodeEditor(state<TreeProvider>().tree()); });
 }
 
 void StudioPage::tidyUp() {

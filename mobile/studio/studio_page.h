@@ -65,6 +65,10 @@ public:
     // The part editor's text for a part of the sentence, written as one undo step; the message
     // for the user when nothing was written, else empty.
     Q_INVOKABLE QString editPart(int part, const QString& typed);
+    // The part editor on a part of the sentence; what it submits goes to editPart.
+    Q_INVOKABLE void openPartEditor(int part);
+    // The node editor on the strategy itself: its name and description.
+    Q_INVOKABLE void editRoot();
 
 signals:
     void changed();

@@ -4,12 +4,15 @@
 #include "block_list_model.h"
 #include "block_look.h"
 #include "navigation/navigation_service.h"
+#include "node_editor.h"
 #include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "strategy_tree.h"
 #include "text.h"
+#include "ticker_colours.h"
+#include "ticker_search.h"
 
 #include <QVariantMap>
 
@@ -294,7 +297,7 @@ void StudioSheets::chooseAction(const QString& id) {
         } else if (id == QLatin1String("changeTicker")) {
             changeTickerOf(node);
         } else if (id == QLatin1String("changeColor")) {
-            NavigationService::instance().push(kColorSheetPage,
+            NavigationService::instance().push(kTickerColorSheet,
                                                {{"ticker", qs(json::textOf(node, "ticker"))}});
         } else if (id == QLatin1String("addInside")) {
             showAddBlockSheet(node);
@@ -418,12 +421,12 @@ void StudioSheets::showNodeEditor(const json::Object& node,
         if (branches.empty()) return;
         editorNode_ = branches.front();
         editorParent_ = node;
-        emit nodeEditorRequested();
+        openNodeEditor(*editorNode_);
         return;
     }
     editorNode_ = node;
     editorParent_ = parent;
-    emit nodeEditorRequested();
+    openNodeEditor(node);
 }
 
 } // namespace kestrow

@@ -38,9 +38,6 @@ class StudioSheets : public QObject {
     Q_PROPERTY(QVariantList wrapCandidates READ wrapCandidates NOTIFY wrapChanged)
     Q_PROPERTY(QString wrapButtonText READ wrapButtonText NOTIFY wrapChanged)
 public:
-    static inline const QString kTickerSearchPage = QStringLiteral("editors/TickerSearchPage.qml");
-    static inline const QString kColorSheetPage = QStringLiteral("editors/TickerColorSheet.qml");
-
     explicit StudioSheets(QObject* parent) : QObject(parent) {}
     static StudioSheets* create(QQmlEngine* qml, QJSEngine* js);
 
@@ -83,7 +80,6 @@ signals:
     void addBlockSheetRequested();
     void actionsSheetRequested();
     void wrapSheetRequested();
-    void nodeEditorRequested();
     void addBlockChanged();
     void actionsChanged();
     void wrapChanged();

@@ -5,7 +5,14 @@
 // failOnWarning(/.?/); a file without that call is refused before anything runs.
 
 #include "navigation/navigation_service.h"
+#include "node_editor.h"
+#include "part_editor.h"
+#include "run/counter.h"
+#include "plain_language.h"
+#include "tables/all_symbols.h"
 #include "state/providers.h"
+#include "store/tree_provider.h"
+#include "store/undo.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +71,55 @@ private:
     QVariant picked_;
 };
 
+// Lets a QML test put a strategy in place, open the node editor on one of its blocks, read the
+// tree back and undo, as the studio would.
+class TreeProbe : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void setTree(const QString& text) {
+        provider().setTree(kestrow::json::parse(text.toStdString()).asObject());
+    }
+    Q_INVOKABLE QString tree() const {
+        return QString::fromStdString(kestrow::json::encode(provider().tree()));
+    }
+    // The block reached from the root through these child positions.
+    Q_INVOKABLE void openNodeEditor(const QVariantList& path) {
+        kestrow::json::Object node = provider().tree();
+        for (const QVariant& index : path)
+            node = node.get("children").asArray().at(index.toUInt()).asObject();
+        kestrow::openNodeEditor(node);
+    }
+    // The editable part at this position of the strategy's sentence, written with applyEdit.
+    Q_INVOKABLE void openPartEditor(int editable, const QString& submitLabel) {
+        std::vector<kestrow::Part> parts;
+        for (const kestrow::Part& part : kestrow::describeStrategy(provider().tree()))
+            if (part.kind() != kestrow::PartKind::text) parts.push_back(part);
+        const kestrow::Part part = parts.at(static_cast<std::size_t>(editable));
+        kestrow::showPartEditor(
+            part,
+            [part](const QString& text) -> std::optional<QString> {
+                const auto refusal =
+                    kestrow::applyEdit(part, text.toStdString(), kestrow::All_symbols().keySet());
+                if (refusal) return QString::fromStdString(*refusal);
+                return std::nullopt;
+            },
+            submitLabel);
+    }
+    // Takes a back-test result in as a finished run would.
+    Q_INVOKABLE void loadResult(const QString& text) {
+        kestrow::NavigationService::instance().providers().read<kestrow::Counter>().onDataLoaded(
+            kestrow::json::parse(text.toStdString()).asObject());
+    }
+    Q_INVOKABLE void undo() {
+        kestrow::NavigationService::instance().providers().read<kestrow::Undo>().undo_action();
+    }
+
+private:
+    static kestrow::TreeProvider& provider() {
+        return kestrow::NavigationService::instance().providers().read<kestrow::TreeProvider>();
+    }
+};
+
 namespace {
 
 // The test files of the -input folder that do not fail on every warning.
@@ -105,11 +161,13 @@ public slots:
         kestrow::registerStateObjects(navigation_->providers());
         probe_ = std::make_unique<NavigationProbe>();
         engine->rootContext()->setContextProperty(QStringLiteral("navigationProbe"), probe_.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("treeProbe"), &treeProbe_);
     }
 
 private:
     std::unique_ptr<TestNavigation> navigation_;
     std::unique_ptr<NavigationProbe> probe_;
+    TreeProbe treeProbe_;
 };
 
 int main(int argc, char** argv) {

@@ -496,6 +496,20 @@ void ResultsTest::scene_side_panel_and_trackball() {
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(visible("resultsBottomSheet"));
     QVERIFY(!visible("results-divider"));
+    // Taps on the sheet's header: 55 %, 94 %, collapsed.
+    QQuickItem* sheet = findItem(view.rootObject(), "resultsBottomSheet");
+    QQuickItem* handle = findItem(view.rootObject(), "resultsHeaderTop");
+    QCOMPARE(sheet->property("size").toDouble(), 136.0 / 1600);
+    for (const double stop : {0.55, 0.94, 136.0 / 1600}) {
+        const QPoint onHandle = handle->mapToScene(QPointF(handle->width() / 2, 4)).toPoint();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, onHandle);
+        QTRY_COMPARE(sheet->property("size").toDouble(), stop);
+    }
+    // A tap on the veil above the open sheet collapses it.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, handle->mapToScene(QPointF(handle->width() / 2, 4)).toPoint());
+    QTRY_COMPARE(sheet->property("size").toDouble(), 0.55);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(500, 100));
+    QTRY_COMPARE(sheet->property("size").toDouble(), 136.0 / 1600);
     view.resize(1000, 1600);
     QTRY_VERIFY(visible("results-divider"));
     QVERIFY(!visible("resultsBottomSheet"));

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// When the branch's condition held over the latest back-test: the true days as bands on a
+// strip, their share, and the last day.
+Rectangle {
+    id: card
+    required property var timeline
+    readonly property color stripColour: "#1D4ED8"
+
+    implicitHeight: column.implicitHeight + 24
+    radius: 12
+    color: Material.theme === Material.Dark ? "#1E293B" : "#F8FAFC"
+    border.color: Material.theme === Material.Dark ? "#334155" : "#E2E8F0"
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+        spacing: 8
+
+        Label {
+            objectName: "timelineNoRun"
+            visible: !card.timeline.available
+            Layout.fillWidth: true
+            text: card.timeline.shareText
+            wrapMode: Text.Wrap
+            opacity: 0.7
+        }
+
+        Rectangle {
+            objectName: "timelineStrip"
+            visible: card.timeline.available
+            Layout.fillWidth: true
+            height: 18
+            radius: 4
+            clip: true
+            color: Qt.rgba(card.stripColour.r, card.stripColour.g, card.stripColour.b, 0.10)
+            Repeater {
+                model: card.timeline.bands
+                delegate: Rectangle {
+                    required property var modelData
+                    x: modelData.from * parent.width
+                    width: (modelData.to - modelData.from) * parent.width
+                    height: parent.height
+                    color: Qt.rgba(card.stripColour.r, card.stripColour.g, card.stripColour.b, 0.75)
+                }
+            }
+        }
+
+        RowLayout {
+            visible: card.timeline.available
+            Layout.fillWidth: true
+            Label {
+                objectName: "timelineShare"
+                Layout.fillWidth: true
+                text: card.timeline.available ? card.timeline.shareText : ""
+            }
+            Label {
+                objectName: "timelineLastDay"
+                text: card.timeline.lastDayText
+                color: card.timeline.lastDay ? card.stripColour : card.Material.hintTextColor
+            }
+        }
+
+        RowLayout {
+            visible: card.timeline.available && card.timeline.firstDate.length > 0
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: card.timeline.firstDate
+                font.pixelSize: 12
+                opacity: 0.7
+            }
+            Label {
+                text: card.timeline.lastDate
+                font.pixelSize: 12
+                opacity: 0.7
+            }
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// A number of days: minus and plus, and the count itself, which asks for a number.
+RowLayout {
+    id: row
+    required property var draft
+    required property string key
+    required property string label
+
+    readonly property int count: draft.days[key]
+
+    spacing: 4
+    Label {
+        Layout.fillWidth: true
+        text: row.label
+    }
+    ToolButton {
+        objectName: "fewerDays_" + row.key
+        icon.source: "icons/minus.svg"
+        enabled: row.count > 1
+        ToolTip.visible: hovered
+        ToolTip.text: "Fewer days"
+        onClicked: row.draft.stepDays(row.key, -1)
+    }
+    Button {
+        objectName: "days_" + row.key
+        flat: true
+        text: row.count + " days"
+        onClicked: row.draft.askDays(row.key, row.label)
+    }
+    ToolButton {
+        objectName: "moreDays_" + row.key
+        icon.source: "icons/plus.svg"
+        ToolTip.visible: hovered
+        ToolTip.text: "More days"
+        onClicked: row.draft.stepDays(row.key, 1)
+    }
+}

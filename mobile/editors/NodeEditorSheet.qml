@@ -1,0 +1,436 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// The node editor: the fields of one block's working copy, in a sheet that starts at 85 % of
+// the window, is dragged between 40 % and the full height, rests at 50 % or 85 % and closes
+// at its minimum. Done applies the copy as one undo step; any other way out drops it.
+Popup {
+    id: sheet
+    objectName: "nodeEditorSheet"
+
+    property NodeEditorDraft draft
+    property real fraction: 0.85
+    readonly property var snaps: [0.5, 0.85]
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    // Popups do not inherit the root's font: labels read as written.
+    font.capitalization: Font.MixedCase
+    padding: 0
+    width: Math.min(parent ? parent.width : 0, 720)
+    x: ((parent ? parent.width : 0) - width) / 2
+    height: (parent ? parent.height : 0) * fraction
+    y: (parent ? parent.height : 0) - height
+
+    // The ticker search is a page under the overlay: the sheet steps aside while it is up and
+    // comes back when it is gone; any other close ends the sheet and its copy.
+    property bool steppedAside: false
+    property bool ended: false
+    function pickTicker(key) {
+        steppedAside = true
+        close()
+        draft.pickTicker(key)
+    }
+    onClosed: {
+        if (steppedAside) return
+        ended = true
+        if (draft) draft.dispose()
+    }
+    Connections {
+        target: sheet.draft
+        function onFinished() { sheet.close() }
+        function onPickFinished() {
+            sheet.steppedAside = false
+            sheet.open()
+        }
+    }
+
+    background: Rectangle {
+        color: sheet.Material.dialogColor
+        radius: 16
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Item {
+            objectName: "nodeEditorGrip"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 20
+            Rectangle {
+                anchors.centerIn: parent
+                width: 32
+                height: 4
+                radius: 2
+                color: sheet.Material.hintTextColor
+            }
+            DragHandler {
+                target: null
+                xAxis.enabled: false
+                property real startHeight: 0
+                onActiveChanged: {
+                    if (active) {
+                        startHeight = sheet.height
+                        return
+                    }
+                    // Let go: rest at the nearest snap point.
+                    let best = sheet.snaps[0]
+                    for (const snap of sheet.snaps)
+                        if (Math.abs(snap - sheet.fraction) < Math.abs(best - sheet.fraction)) best = snap
+                    sheet.fraction = best
+                }
+                onTranslationChanged: {
+                    if (!active || !sheet.parent) return
+                    const wanted = (startHeight - translation.y) / sheet.parent.height
+                    if (wanted <= 0.4) {
+                        sheet.close()
+                        return
+                    }
+                    sheet.fraction = Math.min(wanted, 1)
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 16
+            Label {
+                objectName: "nodeEditorTitle"
+                Layout.fillWidth: true
+                text: sheet.draft ? sheet.draft.title : ""
+                font.pixelSize: 20
+                font.bold: true
+                elide: Text.ElideRight
+            }
+            Button {
+                objectName: "nodeEditorCancel"
+                text: "Cancel"
+                flat: true
+                onClicked: sheet.close()
+            }
+            Button {
+                objectName: "nodeEditorDone"
+                text: "Done"
+                highlighted: true
+                onClicked: sheet.draft.apply()
+            }
+        }
+
+        Flickable {
+            id: flick
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentHeight: fields.implicitHeight + 32
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollIndicator.vertical: ScrollIndicator {}
+
+            Loader {
+                id: fields
+                x: 24
+                y: 8
+                width: flick.width - 48
+                active: !sheet.ended
+                sourceComponent: {
+                    if (!sheet.draft) return null
+                    switch (sheet.draft.form) {
+                    case "root": return rootFields
+                    case "group": return groupFields
+                    case "weight": return weightFields
+                    case "filter": return filterFields
+                    case "condition": return conditionFields
+                    }
+                    return nothingFields
+                }
+            }
+        }
+    }
+
+    Component {
+        id: rootFields
+        ColumnLayout {
+            spacing: 4
+            Label { text: "Name"; font.pixelSize: 12; opacity: 0.7 }
+            TextField {
+                objectName: "nodeEditorName"
+                Layout.fillWidth: true
+                text: sheet.draft.name
+                onTextEdited: sheet.draft.name = text
+            }
+            Label { text: "Description"; font.pixelSize: 12; opacity: 0.7; Layout.topMargin: 12 }
+            // Three to eight lines; longer text scrolls inside.
+            TextArea {
+                id: description
+                objectName: "nodeEditorDescription"
+                readonly property real line: font.pixelSize * 1.4
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(Math.max(contentHeight, 3 * line), 8 * line)
+                                        + topPadding + bottomPadding
+                clip: true
+                text: sheet.draft.description
+                wrapMode: TextEdit.Wrap
+                onTextChanged: if (text !== sheet.draft.description) sheet.draft.description = text
+            }
+        }
+    }
+
+    Component {
+        id: groupFields
+        ColumnLayout {
+            spacing: 4
+            Label { text: "Group name"; font.pixelSize: 12; opacity: 0.7 }
+            TextField {
+                objectName: "nodeEditorGroupName"
+                Layout.fillWidth: true
+                text: sheet.draft.name
+                onTextEdited: sheet.draft.name = text
+            }
+        }
+    }
+
+    Component {
+        id: weightFields
+        ColumnLayout {
+            spacing: 12
+            Choice {
+                name: "weight"
+                options: [{value: "wt-cash-equal", text: "Equal"},
+                          {value: "wt-cash-specified", text: "Specified"},
+                          {value: "wt-inverse-vol", text: "Inv. vol"}]
+                current: sheet.draft.step
+                onChosen: value => sheet.draft.setWeightKind(value)
+            }
+            Label {
+                objectName: "weightLine"
+                Layout.fillWidth: true
+                text: sheet.draft.weightLine
+                wrapMode: Text.Wrap
+                opacity: 0.8
+            }
+            DaysRow {
+                visible: sheet.draft.step === "wt-inverse-vol"
+                Layout.fillWidth: true
+                draft: sheet.draft
+                key: "window-days"
+                label: "Volatility window"
+            }
+            ColumnLayout {
+                visible: sheet.draft.step === "wt-cash-specified"
+                Layout.fillWidth: true
+                spacing: 4
+                Repeater {
+                    model: sheet.draft.shares
+                    delegate: ColumnLayout {
+                        id: shareRow
+                        required property int index
+                        required property string name
+                        required property real share
+                        required property string percentText
+                        required property string remainderTip
+                        Layout.fillWidth: true
+                        spacing: 0
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Label {
+                                Layout.fillWidth: true
+                                text: shareRow.name
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            Label {
+                                objectName: "sharePercent_" + index
+                                text: shareRow.percentText
+                                font.weight: Font.DemiBold
+                            }
+                            ToolButton {
+                                objectName: "assignRemainder_" + index
+                                text: "⇥"
+                                ToolTip.visible: hovered
+                                ToolTip.text: shareRow.remainderTip
+                                Accessible.name: shareRow.remainderTip
+                                onClicked: sheet.draft.assignRemainder(index)
+                            }
+                        }
+                        Slider {
+                            objectName: "shareSlider_" + index
+                            Layout.fillWidth: true
+                            from: 0
+                            to: 100
+                            stepSize: 1
+                            value: shareRow.share
+                            onMoved: sheet.draft.setShare(index, value)
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "shareTotal"
+                        Layout.fillWidth: true
+                        text: sheet.draft.totalText
+                        font.weight: Font.DemiBold
+                        color: sheet.draft.totalIsHundred ? "#047857" : sheet.Material.color(Material.Red)
+                    }
+                    Button {
+                        objectName: "splitEvenly"
+                        text: "Split evenly"
+                        flat: true
+                        onClicked: sheet.draft.splitEvenly()
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: filterFields
+        ColumnLayout {
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                text: sheet.draft.filterLine
+                wrapMode: Text.Wrap
+                opacity: 0.8
+            }
+            IndicatorMenu {
+                Layout.fillWidth: true
+                draft: sheet.draft
+                key: "sort-by-fn"
+                label: "Sort by"
+            }
+            DaysRow {
+                Layout.fillWidth: true
+                draft: sheet.draft
+                key: "sort-by-window-days"
+                label: "Look back"
+            }
+            Choice {
+                name: "select"
+                options: [{value: "top", text: "↑ Top"}, {value: "bottom", text: "↓ Bottom"}]
+                current: sheet.draft.selectFn
+                onChosen: value => sheet.draft.setValue("select-fn", value)
+            }
+            Label {
+                objectName: "holdText"
+                text: sheet.draft.holdText
+            }
+            Slider {
+                objectName: "holdSlider"
+                Layout.fillWidth: true
+                from: 1
+                to: sheet.draft.holdMax
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                value: Math.min(Math.max(sheet.draft.holdValue, 1), sheet.draft.holdMax)
+                onMoved: sheet.draft.setHold(value)
+            }
+        }
+    }
+
+    Component {
+        id: conditionFields
+        ColumnLayout {
+            spacing: 12
+            ConditionTimelineCard {
+                Layout.fillWidth: true
+                timeline: sheet.draft.timeline
+            }
+            Label {
+                text: "If"
+                font.pixelSize: 16
+                font.bold: true
+            }
+            IndicatorMenu {
+                Layout.fillWidth: true
+                draft: sheet.draft
+                key: "lhs-fn"
+                label: "Indicator"
+            }
+            TickerRow {
+                Layout.fillWidth: true
+                draft: sheet.draft
+                key: "lhs-val"
+                onPickRequested: key => sheet.pickTicker(key)
+            }
+            DaysRow {
+                visible: sheet.draft.values["lhs-fn"] !== "current-price"
+                Layout.fillWidth: true
+                draft: sheet.draft
+                key: "lhs-window-days"
+                label: "Over"
+            }
+            Choice {
+                name: "comparator"
+                options: [{value: "lt", text: "<"}, {value: "lte", text: "≤"},
+                          {value: "gte", text: "≥"}, {value: "gt", text: ">"}]
+                current: sheet.draft.comparator
+                onChosen: value => sheet.draft.setValue("comparator", value)
+            }
+            Choice {
+                name: "rhs"
+                options: [{value: true, text: "A value"}, {value: false, text: "Another indicator"}]
+                current: sheet.draft.fixedValue
+                onChosen: value => sheet.draft.setFixedValue(value)
+            }
+            IndicatorMenu {
+                visible: !sheet.draft.fixedValue
+                Layout.fillWidth: true
+                draft: sheet.draft
+                key: "rhs-fn"
+                label: "Indicator"
+            }
+            TickerRow {
+                visible: !sheet.draft.fixedValue
+                Layout.fillWidth: true
+                draft: sheet.draft
+                key: "rhs-val"
+                onPickRequested: key => sheet.pickTicker(key)
+            }
+            DaysRow {
+                visible: !sheet.draft.fixedValue && sheet.draft.values["rhs-fn"] !== "current-price"
+                Layout.fillWidth: true
+                draft: sheet.draft
+                key: "rhs-window-days"
+                label: "Over"
+            }
+            ColumnLayout {
+                visible: sheet.draft.fixedValue
+                Layout.fillWidth: true
+                spacing: 0
+                Label { text: "Value"; font.pixelSize: 12; opacity: 0.7 }
+                RowLayout {
+                    Layout.fillWidth: true
+                    TextField {
+                        objectName: "nodeEditorValue"
+                        Layout.fillWidth: true
+                        text: sheet.draft.rhsValue
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        onTextEdited: sheet.draft.rhsValue = text
+                    }
+                    Label {
+                        visible: text.length > 0
+                        text: sheet.draft.valueSuffix
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: nothingFields
+        Label {
+            text: "Nothing to edit for " + sheet.draft.step
+            wrapMode: Text.Wrap
+        }
+    }
+}

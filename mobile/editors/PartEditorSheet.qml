@@ -1,0 +1,208 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kestrow
+
+// One highlighted part of a strategy sentence, changed on its own. The submit button is on only
+// while something changed; a refusal shows under the editor and the sheet stays open.
+Popup {
+    id: sheet
+    objectName: "partEditorSheet"
+
+    property PartEditorDraft draft
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    // Popups do not inherit the root's font: labels read as written.
+    font.capitalization: Font.MixedCase
+    width: Math.min(parent ? parent.width : 0, 720)
+    x: ((parent ? parent.width : 0) - width) / 2
+    y: (parent ? parent.height : 0) - height
+    padding: 24
+    topPadding: 20
+
+    // The ticker search is a page under the overlay: the sheet steps aside while it is up and
+    // comes back when it is gone; any other close ends the sheet and its copy.
+    property bool steppedAside: false
+    property bool ended: false
+    function pickTicker() {
+        steppedAside = true
+        close()
+        draft.pickTicker()
+    }
+    onClosed: {
+        if (steppedAside) return
+        ended = true
+        if (draft) draft.dispose()
+    }
+    Connections {
+        target: sheet.draft
+        function onFinished() { sheet.close() }
+        function onPickFinished() {
+            sheet.steppedAside = false
+            sheet.open()
+        }
+    }
+
+    background: Rectangle {
+        color: sheet.Material.dialogColor
+        radius: 16
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Label {
+            objectName: "partEditorTitle"
+            Layout.fillWidth: true
+            text: sheet.draft ? sheet.draft.title : ""
+            font.pixelSize: 20
+            font.bold: true
+        }
+        Label {
+            Layout.fillWidth: true
+            text: sheet.draft ? sheet.draft.nowText : ""
+            wrapMode: Text.Wrap
+            opacity: 0.7
+        }
+
+        Flow {
+            visible: sheet.draft && sheet.draft.editor === "tickers"
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: sheet.draft ? sheet.draft.tickers : []
+                delegate: Rectangle {
+                    required property int index
+                    required property var modelData
+                    objectName: "tickerChip_" + modelData.ticker
+                    height: 36
+                    width: chipRow.implicitWidth + 20
+                    radius: 18
+                    color: "transparent"
+                    border.color: sheet.Material.hintTextColor
+                    RowLayout {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Rectangle { width: 10; height: 10; radius: 5; color: modelData.colour }
+                        Label { text: modelData.ticker }
+                        ToolButton {
+                            objectName: "removeTicker_" + modelData.ticker
+                            implicitWidth: 28
+                            implicitHeight: 28
+                            padding: 4
+                            icon.source: "icons/close.svg"
+                            icon.color: sheet.Material.foreground
+                            Accessible.name: "Remove " + modelData.ticker
+                            onClicked: sheet.draft.removeTicker(index)
+                        }
+                    }
+                }
+            }
+            Button {
+                objectName: "addTicker"
+                text: "Add ticker"
+                icon.source: "icons/plus.svg"
+                flat: true
+                onClicked: sheet.pickTicker()
+            }
+        }
+
+        ItemDelegate {
+            objectName: "partTickerRow"
+            visible: sheet.draft && sheet.draft.editor === "ticker"
+            Layout.fillWidth: true
+            leftPadding: 0
+            onClicked: sheet.pickTicker()
+            contentItem: RowLayout {
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        objectName: "partTickerText"
+                        text: sheet.draft ? sheet.draft.text.toUpperCase() : ""
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: sheet.draft ? sheet.draft.tickerName : ""
+                        elide: Text.ElideRight
+                        opacity: 0.7
+                    }
+                }
+                Image {
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    sourceSize: Qt.size(48, 48)
+                    source: "icons/search.svg"
+                }
+            }
+        }
+
+        ColumnLayout {
+            visible: sheet.draft && sheet.draft.editor === "field"
+            Layout.fillWidth: true
+            spacing: 0
+            Label {
+                text: sheet.draft ? sheet.draft.label : ""
+                font.pixelSize: 12
+                opacity: 0.7
+            }
+            TextField {
+                id: field
+                objectName: "partEditorField"
+                Layout.fillWidth: true
+                text: sheet.draft ? sheet.draft.text : ""
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                focus: sheet.draft && sheet.draft.editor === "field"
+                onTextEdited: sheet.draft.text = text
+                onAccepted: sheet.draft.submit()
+            }
+            Slider {
+                objectName: "partEditorSlider"
+                visible: sheet.draft && sheet.draft.sliderShown
+                Layout.fillWidth: true
+                from: 1
+                to: sheet.draft ? sheet.draft.sliderMax : 30
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                value: sheet.draft ? Math.min(Math.max(sheet.draft.sliderValue, 1), to) : 1
+                onMoved: sheet.draft.setSlider(value)
+            }
+        }
+
+        Label {
+            objectName: "partEditorError"
+            visible: text.length > 0
+            Layout.fillWidth: true
+            text: sheet.draft ? sheet.draft.error : ""
+            color: sheet.Material.color(Material.Red)
+            wrapMode: Text.Wrap
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Button {
+                objectName: "partEditorCancel"
+                text: "Cancel"
+                flat: true
+                onClicked: sheet.close()
+            }
+            Button {
+                objectName: "partEditorSubmit"
+                text: sheet.draft ? sheet.draft.submitLabel : ""
+                highlighted: true
+                enabled: sheet.draft && sheet.draft.modified
+                onClicked: sheet.draft.submit()
+            }
+        }
+    }
+}
