@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -240,10 +241,13 @@ private slots:
         chat_->addCompletion(FakeChatService::reply(strategyReply("Strategy([Asset(\"SPY\")])", "Index: core")));
         generate(QStringLiteral("index"));
 
+        QSignalSpy registryTold(&*trees_, &TreeProvider::changed);
         const QString first = session_->save(*trees_);
         QCOMPARE(first, QStringLiteral("my_strat_files/Index core.json"));
         QVERIFY(!session_->dirty());
         QVERIFY(trees_->all_strats().contains(first.toStdString()));
+        // The registry's listeners (the Library) hear of the new entry.
+        QCOMPARE(registryTold.count(), 1);
 
         // An edit through the sentence changes the strategy and runs it again.
         std::optional<Part> tickerPart;
