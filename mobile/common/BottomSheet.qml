@@ -3,15 +3,17 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 
 // A modal sheet rising from the bottom of the window. Dragged by its grip it takes any height
-// between minFraction and maxFraction of the window, without snapping, and closes when dragged
-// down to the minimum. With fitContent it is as tall as its content needs (up to the maximum)
-// and is not dragged. Its content scrolls on its own.
+// between minFraction and maxFraction of the window, and closes when dragged down to the
+// minimum; let go, it rests at the nearest of its snap fractions, when it has any. With
+// fitContent it is as tall as its content needs (up to the maximum) and is not dragged. Its
+// content scrolls on its own.
 Popup {
     id: sheet
 
     property real startFraction: 0.75
     property real minFraction: 0.25
     property real maxFraction: 0.95
+    property var snaps: []
     property bool fitContent: false
     // The height the content asks for, when fitContent is set.
     property real contentHeightWanted: 0
@@ -80,7 +82,19 @@ Popup {
                 yAxis.enabled: true
                 xAxis.enabled: false
                 property real startHeight: 0
-                onActiveChanged: if (active) startHeight = sheet.height
+                onActiveChanged: {
+                    if (active) {
+                        startHeight = sheet.height
+                        return
+                    }
+                    if (!sheet.opened || sheet.snaps.length === 0)
+                        return
+                    let nearest = sheet.snaps[0]
+                    for (const snap of sheet.snaps)
+                        if (Math.abs(snap - sheet.fraction) < Math.abs(nearest - sheet.fraction))
+                            nearest = snap
+                    sheet.fraction = nearest
+                }
                 onTranslationChanged: {
                     if (!active || !sheet.parent)
                         return

@@ -7,24 +7,16 @@ import Kestrow
 // The node editor: the fields of one block's working copy, in a sheet that starts at 85 % of
 // the window, is dragged between 40 % and the full height, rests at 50 % or 85 % and closes
 // at its minimum. Done applies the copy as one undo step; any other way out drops it.
-Popup {
+BottomSheet {
     id: sheet
     objectName: "nodeEditorSheet"
 
     property NodeEditorDraft draft
-    property real fraction: 0.85
-    readonly property var snaps: [0.5, 0.85]
 
-    parent: Overlay.overlay
-    modal: true
-    focus: true
-    // Popups do not inherit the root's font: labels read as written.
-    font.capitalization: Font.MixedCase
-    padding: 0
-    width: Math.min(parent ? parent.width : 0, 720)
-    x: ((parent ? parent.width : 0) - width) / 2
-    height: (parent ? parent.height : 0) * fraction
-    y: (parent ? parent.height : 0) - height
+    startFraction: 0.85
+    minFraction: 0.4
+    maxFraction: 1
+    snaps: [0.5, 0.85]
 
     // The ticker search is a page under the overlay: the sheet steps aside while it is up and
     // comes back when it is gone; any other close ends the sheet and its copy.
@@ -49,56 +41,9 @@ Popup {
         }
     }
 
-    background: Rectangle {
-        color: sheet.Material.dialogColor
-        radius: 16
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: parent.radius
-            color: parent.color
-        }
-    }
-
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 0
-
-        Item {
-            objectName: "nodeEditorGrip"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 20
-            Rectangle {
-                anchors.centerIn: parent
-                width: 32
-                height: 4
-                radius: 2
-                color: sheet.Material.hintTextColor
-            }
-            DragHandler {
-                target: null
-                xAxis.enabled: false
-                property real startHeight: 0
-                onActiveChanged: {
-                    if (active) {
-                        startHeight = sheet.height
-                        return
-                    }
-                    // Let go: rest at the nearest snap point.
-                    let best = sheet.snaps[0]
-                    for (const snap of sheet.snaps)
-                        if (Math.abs(snap - sheet.fraction) < Math.abs(best - sheet.fraction)) best = snap
-                    sheet.fraction = best
-                }
-                onTranslationChanged: {
-                    if (!active || !sheet.parent) return
-                    const wanted = (startHeight - translation.y) / sheet.parent.height
-                    if (wanted <= 0.4) {
-                        sheet.close()
-                        return
-                    }
-                    sheet.fraction = Math.min(wanted, 1)
-                }
-            }
-        }
 
         RowLayout {
             Layout.fillWidth: true

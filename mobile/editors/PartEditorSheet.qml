@@ -6,22 +6,14 @@ import Kestrow
 
 // One highlighted part of a strategy sentence, changed on its own. The submit button is on only
 // while something changed; a refusal shows under the editor and the sheet stays open.
-Popup {
+BottomSheet {
     id: sheet
     objectName: "partEditorSheet"
 
     property PartEditorDraft draft
 
-    parent: Overlay.overlay
-    modal: true
-    focus: true
-    // Popups do not inherit the root's font: labels read as written.
-    font.capitalization: Font.MixedCase
-    width: Math.min(parent ? parent.width : 0, 720)
-    x: ((parent ? parent.width : 0) - width) / 2
-    y: (parent ? parent.height : 0) - height
-    padding: 24
-    topPadding: 20
+    fitContent: true
+    contentHeightWanted: column.implicitHeight + 24
 
     // The ticker search is a page under the overlay: the sheet steps aside while it is up and
     // comes back when it is gone; any other close ends the sheet and its copy.
@@ -46,17 +38,9 @@ Popup {
         }
     }
 
-    background: Rectangle {
-        color: sheet.Material.dialogColor
-        radius: 16
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: parent.radius
-            color: parent.color
-        }
-    }
-
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 24; topMargin: 0 }
         spacing: 12
 
         Label {

@@ -6,7 +6,7 @@ import Kestrow
 
 // The colour sheet of one ticker: 38 round swatches; a tap keeps the colour for the ticker and
 // closes the sheet. No swatch is marked as current.
-Popup {
+BottomSheet {
     id: sheet
     objectName: "tickerColorSheet"
 
@@ -14,28 +14,12 @@ Popup {
 
     TickerColorPicker { id: picker }
 
-    parent: Overlay.overlay
-    modal: true
-    focus: true
-    // Popups do not inherit the root's font: labels read as written.
-    font.capitalization: Font.MixedCase
-    width: Math.min(parent ? parent.width : 0, 720)
-    x: ((parent ? parent.width : 0) - width) / 2
-    y: (parent ? parent.height : 0) - height
-    padding: 24
-    topPadding: 20
+    fitContent: true
+    contentHeightWanted: column.implicitHeight + 24
 
-    background: Rectangle {
-        color: sheet.Material.dialogColor
-        radius: 16
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: parent.radius
-            color: parent.color
-        }
-    }
-
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 24; topMargin: 0 }
         spacing: 16
         Label {
             objectName: "tickerColorTitle"
@@ -48,7 +32,7 @@ Popup {
         // as tall as all its rows.
         GridLayout {
             Layout.fillWidth: true
-            columns: Math.max(1, Math.floor((sheet.availableWidth + columnSpacing) / (40 + columnSpacing)))
+            columns: Math.max(1, Math.floor((column.width + columnSpacing) / (40 + columnSpacing)))
             columnSpacing: 12
             rowSpacing: 12
             Repeater {

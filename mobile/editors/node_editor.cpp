@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -29,10 +30,10 @@ using json::Value;
 
 namespace {
 
-const std::vector<std::string> kDaysKeys = {"window-days", "sort-by-window-days", "lhs-window-days",
-                                            "rhs-window-days"};
-const std::vector<std::string> kTickerKeys = {"lhs-val", "rhs-val"};
-const std::vector<std::string> kIndicatorKeys = {"lhs-fn", "rhs-fn", "sort-by-fn"};
+constexpr std::array<std::string_view, 4> kDaysKeys = {"window-days", "sort-by-window-days",
+                                                       "lhs-window-days", "rhs-window-days"};
+constexpr std::array<std::string_view, 2> kTickerKeys = {"lhs-val", "rhs-val"};
+constexpr std::array<std::string_view, 3> kIndicatorKeys = {"lhs-fn", "rhs-fn", "sort-by-fn"};
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -196,7 +197,7 @@ int NodeEditorDraft::shownDays(const std::string& key) const {
 
 QVariantMap NodeEditorDraft::days() const {
     QVariantMap map;
-    for (const std::string& key : kDaysKeys) map.insert(qs(key), shownDays(key));
+    for (const std::string_view key : kDaysKeys) map.insert(qs(std::string(key)), shownDays(std::string(key)));
     return map;
 }
 
@@ -218,19 +219,19 @@ QVariantMap NodeEditorDraft::tickerRow(const std::string& key) const {
 
 QVariantMap NodeEditorDraft::tickers() const {
     QVariantMap map;
-    for (const std::string& key : kTickerKeys) map.insert(qs(key), tickerRow(key));
+    for (const std::string_view key : kTickerKeys) map.insert(qs(std::string(key)), tickerRow(std::string(key)));
     return map;
 }
 
 QVariantMap NodeEditorDraft::indicatorIndex() const {
     QVariantMap map;
     const auto& choices = indicatorChoices();
-    for (const std::string& key : kIndicatorKeys) {
+    for (const std::string_view key : kIndicatorKeys) {
         const Value* value = draft_.find(key);
         int index = -1;
         for (std::size_t i = 0; value && value->isString() && i < choices.size(); ++i)
             if (choices[i].first == value->asString()) index = static_cast<int>(i);
-        map.insert(qs(key), index);
+        map.insert(qs(std::string(key)), index);
     }
     return map;
 }
