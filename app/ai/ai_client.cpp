@@ -95,7 +95,8 @@ std::exception_ptr failureOf(const HttpResponse& answer) {
         return std::make_exception_ptr(AiError("Could not reach OpenAI. Check the internet connection."));
     if (!answer.answered()) return std::make_exception_ptr(Error(answer.error.toStdString()));
     if (answer.status == 401) return std::make_exception_ptr(AiError(
-        "OpenAI rejected the API key. Add your own key in Settings (the gear at the bottom left)."));
+        "OpenAI rejected the API key. Add your own key in Settings (the gear at the top right of "
+        "Create and Library)."));
     const std::string message = serviceMessage(answer).toStdString();
     if (answer.status == 429)
         return std::make_exception_ptr(

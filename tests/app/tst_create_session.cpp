@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,7 +29,8 @@ using kestrow::testing::TestPreferences;
 namespace {
 
 const QString kRejected = QStringLiteral(
-    "OpenAI rejected the API key. Add your own key in Settings (the gear at the bottom left).");
+    "OpenAI rejected the API key. Add your own key in Settings (the gear at the top right of "
+    "Create and Library).");
 
 std::string strategyReply(const std::string& code, const std::string& name) {
     return "```tembla\n" + code + "\n```\nNAME: " + name + "\nSUMMARY: A test strategy.";
@@ -239,10 +241,13 @@ private slots:
         chat_->addCompletion(FakeChatService::reply(strategyReply("Strategy([Asset(\"SPY\")])", "Index: core")));
         generate(QStringLiteral("index"));
 
+        QSignalSpy registryTold(&*trees_, &TreeProvider::changed);
         const QString first = session_->save(*trees_);
         QCOMPARE(first, QStringLiteral("my_strat_files/Index core.json"));
         QVERIFY(!session_->dirty());
         QVERIFY(trees_->all_strats().contains(first.toStdString()));
+        // The registry's listeners (the Library) hear of the new entry.
+        QCOMPARE(registryTold.count(), 1);
 
         // An edit through the sentence changes the strategy and runs it again.
         std::optional<Part> tickerPart;
