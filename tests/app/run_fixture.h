@@ -4,13 +4,14 @@
 // TreeProvider, Counter with a scripted runner, the fake clock, a recording navigator, a key pair
 // in a fake secure store and a fresh preferences store.
 
-#include "platform/channel_registry.h"
-#include "reports/crash_reports.h"
 #include "fake_scheduler.h"
+#include "platform/channel_registry.h"
 #include "recording_navigation.h"
+#include "reports/crash_reports.h"
 #include "run/alpaca_credentials.h"
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
+#include "scripted_runner.h"
 #include "store/tree_provider.h"
 #include "test_preferences.h"
 
@@ -34,33 +35,6 @@ inline void storeKeyPair(const QString& keyId, const QString& secret) {
             reply(ChannelReply::success(key == kAlpacaKeyEntry ? keyId : secret));
         });
 }
-
-// Runs that wait until the test answers them.
-struct ScriptedRunner {
-    struct Call {
-        json::Object request;
-        BacktestDone done;
-        QDateTime at;
-    };
-    std::vector<Call> calls;
-
-    BacktestRunner runner() {
-        return [this](const json::Object& request, QObject*, BacktestDone done) {
-            calls.push_back({request, std::move(done), Scheduler::instance().now()});
-        };
-    }
-    void succeed(const json::Object& result, std::size_t call = SIZE_MAX) {
-        answer({result, nullptr}, call);
-    }
-    template <class E> void fail(const E& error, std::size_t call = SIZE_MAX) {
-        answer({json::Object(), std::make_exception_ptr(error)}, call);
-    }
-    void answer(const BacktestOutcome& outcome, std::size_t call) {
-        Call& c = calls.at(call == SIZE_MAX ? calls.size() - 1 : call);
-        BacktestDone done = std::exchange(c.done, {});
-        done(outcome);
-    }
-};
 
 // A small result: two days, SPY and cash held.
 inline json::Object smallResult() {
