@@ -3,6 +3,7 @@
 #include "json.h"
 #include "market_data.h"
 #include "navigation/navigation_service.h"
+#include "common/strategy_opening.h"
 #include "platform/preferences.h"
 #include "platform/scheduler.h"
 #include "run/counter.h"
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QScreen>
@@ -56,6 +58,16 @@ std::optional<MobileTab> parseTab(const QString& text) {
     if (text == QLatin1String("studio")) return MobileTab::studio;
     if (text == QLatin1String("library")) return MobileTab::library;
     return std::nullopt;
+}
+
+// The Settings page is up once its push has ended and it has its preferences: until then it
+// shows only a spinner without its title bar.
+bool settingsShown(const QQuickView& view) {
+    const QQuickItem* root = view.rootObject();
+    const QObject* stack = root ? root->findChild<QObject*>(QStringLiteral("rootNavigator")) : nullptr;
+    const QObject* page = root ? root->findChild<QObject*>(QStringLiteral("settingsPage")) : nullptr;
+    const auto* header = page ? page->property("header").value<QQuickItem*>() : nullptr;
+    return stack && !stack->property("busy").toBool() && header && header->isVisible();
 }
 
 void storeLastStrategy(const QString& path) {
@@ -138,10 +150,11 @@ std::optional<ScreenshotRequest> screenshotRequestFromEnvironment() {
             throw std::invalid_argument("KESTROW_SCREENSHOT_SIZE must look like 1400x870");
     }
     if (const QString tab = environment("KESTROW_SCREENSHOT_TAB"); !tab.isEmpty()) {
-        request.tab = parseTab(tab);
+        request.settings = tab == QLatin1String("settings");
+        request.tab = request.settings ? MobileTab::create : parseTab(tab);
         if (!request.tab)
             throw std::invalid_argument(
-                "KESTROW_SCREENSHOT_TAB must be create, studio or library");
+                "KESTROW_SCREENSHOT_TAB must be create, studio, library or settings");
     }
     request.strategy = environment("KESTROW_SCREENSHOT_STRATEGY");
     request.prices = environment("KESTROW_SCREENSHOT_PRICES");
@@ -174,6 +187,7 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
     if (outcome == StartOutcome::failed) return; // start-up has said why and ends the run
     if (outcome == StartOutcome::rootShown && request.tab)
         NavigationService::instance().providers().read<MobileNav>().go(*request.tab);
+    if (outcome == StartOutcome::rootShown && request.settings) openMobileSettings();
 
     auto frames = std::make_shared<int>(0);
     auto connection = std::make_shared<QMetaObject::Connection>();
@@ -182,7 +196,8 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
         // A requested strategy is opened after the first frames: wait for it.
         const TreeProvider* tree = NavigationService::instance().providers().existing<TreeProvider>();
         const bool opened = request.strategy.isEmpty() || (tree && tree->path() == request.strategy);
-        if (!opened || ++*frames < kSettleFrames) {
+        const bool pageUp = !request.settings || settingsShown(view);
+        if (!opened || !pageUp || ++*frames < kSettleFrames) {
             view.update();
             return;
         }

@@ -3,7 +3,8 @@
 // Screenshot mode, for looking at the screens while developing them (scripts/screenshot). It is
 // on only when KESTROW_SCREENSHOT names the PNG to write; then
 //   KESTROW_SCREENSHOT_SIZE      the window's content size, "1400x870" (else the usual size),
-//   KESTROW_SCREENSHOT_TAB       "create", "studio" or "library": the tab shown,
+//   KESTROW_SCREENSHOT_TAB       "create", "studio" or "library": the tab shown; "settings":
+//                                the Settings page over the shell,
 //   KESTROW_SCREENSHOT_STRATEGY  a strategy path such as "strat_files/holy_grail.json", stored as
 //                                the last strategy so that start-up opens it.
 //   KESTROW_SCREENSHOT_PRICES    a folder of daily-bar files (<SYMBOL>.csv: date, open, high,
@@ -30,6 +31,7 @@ struct ScreenshotRequest {
     QString file; // absolute: start-up changes the current folder
     std::optional<QSize> size;
     std::optional<MobileTab> tab;
+    bool settings = false;
     QString strategy;
     QString prices;
     std::optional<double> sheet;

@@ -1,5 +1,6 @@
 #include "ai/ai_client.h"
 
+#include "platform/build_settings.h"
 #include "platform/http_client.h"
 #include "reports/crash_reports.h"
 #include "errors.h"
@@ -27,10 +28,6 @@ const std::array<QString, 4> kPreferredModels{QStringLiteral("gpt-5.4-mini"),
                                               QStringLiteral("gpt-5-mini"),
                                               QStringLiteral("gpt-4.1-mini"),
                                               QStringLiteral("gpt-4o-mini")};
-
-QString env(const char* name) {
-    return qEnvironmentVariable(name).trimmed();
-}
 
 // ---- the chat client's run state ----
 
@@ -95,7 +92,8 @@ std::exception_ptr failureOf(const HttpResponse& answer) {
         return std::make_exception_ptr(AiError("Could not reach OpenAI. Check the internet connection."));
     if (!answer.answered()) return std::make_exception_ptr(Error(answer.error.toStdString()));
     if (answer.status == 401) return std::make_exception_ptr(AiError(
-        "OpenAI rejected the API key. Add your own key in Settings (the gear at the bottom left)."));
+        "OpenAI rejected the API key. Add your own key in Settings (the gear at the top right of "
+        "Create and Library)."));
     const std::string message = serviceMessage(answer).toStdString();
     if (answer.status == 429)
         return std::make_exception_ptr(
@@ -242,10 +240,10 @@ QString keyFromFile() {
 
 AiSettings AiSettings::fromEnvironment() {
     AiSettings settings;
-    settings.baseUrl = env("KESTROW_OPENAI_URL");
+    settings.baseUrl = environmentSetting("KESTROW_OPENAI_URL");
     if (settings.baseUrl.isEmpty()) settings.baseUrl = QStringLiteral("https://api.openai.com");
-    settings.sharedKey = env("KESTROW_OPENAI_SHARED_KEY");
-    settings.oldSharedKeyEnding = env("KESTROW_OPENAI_OLD_SHARED_KEY_ENDING");
+    settings.sharedKey = environmentSetting("KESTROW_OPENAI_SHARED_KEY");
+    settings.oldSharedKeyEnding = environmentSetting("KESTROW_OPENAI_OLD_SHARED_KEY_ENDING");
     if (!settings.sharedKey.isEmpty()) CrashReports::addSecret(settings.sharedKey);
     return settings;
 }
@@ -262,7 +260,7 @@ void AiClient::key(std::function<void(QString)> done) {
 std::pair<AiKeySource, QString> AiClient::fallbackKey() {
     const QString fromFile = keyFromFile();
     if (!fromFile.isEmpty()) return {AiKeySource::keyFile, fromFile};
-    const QString fromEnvironment = env("OPENAI_API_KEY");
+    const QString fromEnvironment = environmentSetting("OPENAI_API_KEY");
     if (!fromEnvironment.isEmpty()) {
         CrashReports::addSecret(fromEnvironment);
         return {AiKeySource::environment, fromEnvironment};

@@ -240,6 +240,9 @@ QString CreateSession::save(TreeProvider& trees) {
     savedPath_ = path;
     dirty_ = false;
     emit changed();
+    // The Library lists the registry when the tree provider notifies: without this, the
+    // strategy just saved "to your library" would be missing there.
+    trees.notifyListeners();
     return path;
 }
 

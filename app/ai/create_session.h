@@ -55,7 +55,7 @@ class CreateSession : public QObject {
 public:
     static inline const QString kQuotaText = QStringLiteral(
         "The built-in OpenAI key allows 50 requests per session. Add your own key in Settings "
-        "(the gear at the bottom left) to keep going.");
+        "(the gear at the top right of Create and Library) to keep going.");
     static constexpr int kSharedKeyLimit = 50;
     static constexpr int kRunDays = 1825;
 

@@ -173,49 +173,17 @@ Page {
                         spacing: 8
                         Label { text: "YOUR STRATEGY \u00B7 TAP ANY PART TO EDIT"; font.pixelSize: 11; font.letterSpacing: 1; color: page.Material.hintTextColor }
                         Label { objectName: "strategyName"; text: create.strategyName; font.pixelSize: 18; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
-                        Flow {
+                        PlainSentence {
+                            objectName: "createSentence"
                             Layout.fillWidth: true
-                            spacing: 4
-                            Repeater {
-                                model: create.sentence
-                                Loader {
-                                    required property var modelData
-                                    required property int index
-                                    sourceComponent: modelData.editable ? chip : word
-                                    Component {
-                                        id: word
-                                        Label { text: modelData.text; topPadding: 6; font.pixelSize: 15 }
-                                    }
-                                    Component {
-                                        id: chip
-                                        Button {
-                                            text: modelData.text
-                                            flat: true
-                                            topInset: 0
-                                            bottomInset: 0
-                                            implicitHeight: 30
-                                            leftPadding: 8
-                                            rightPadding: 8
-                                            Material.foreground: page.Material.primary
-                                            background: Rectangle { radius: 6; color: Qt.rgba(0.31, 0.27, 0.9, 0.1) }
-                                            onClicked: create.editPart(index)
-                                        }
-                                    }
-                                }
-                            }
+                            parts: create.sentence
+                            onPartTapped: index => create.editPart(index)
                         }
-                        Rectangle {
+                        Warning {
+                            objectName: "createProblems"
                             visible: create.problemsNote.length > 0
                             Layout.fillWidth: true
-                            implicitHeight: note.implicitHeight + 20
-                            radius: 10
-                            color: "#FEF3C7"
-                            RowLayout {
-                                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
-                                spacing: 8
-                                Icon { glyph: "warning"; color: "#92400E"; Layout.alignment: Qt.AlignTop }
-                                Label { id: note; Layout.fillWidth: true; text: create.problemsNote; wrapMode: Text.Wrap; color: "#78350F" }
-                            }
+                            text: create.problemsNote
                         }
                     }
                 }

@@ -3,7 +3,7 @@
 #include "ai/create_session.h"
 #include "format/en_us_format.h"
 #include "navigation/navigation_service.h"
-#include "prompts.h"
+#include "part_editor.h"
 #include "reports/error_boundary.h"
 #include "store/tree_provider.h"
 #include "strategy_opening.h"
@@ -184,14 +184,9 @@ void MobileCreateModel::generate(const QString& text) {
 void MobileCreateModel::editPart(int index) {
     guardQmlCall([&] {
         if (index < 0 || index >= static_cast<int>(parts_.size())) return;
-        const Part part = parts_[static_cast<std::size_t>(index)];
-        const QString label = QString::fromStdString(part.label().value_or(part.text()));
         CreateSession* session = &session_;
-        promptMobile(label, label, [session, part](const std::optional<QString>& typed) {
-            if (!typed) return;
-            if (const std::optional<QString> refused = session->edit(part, *typed))
-                NavigationService::instance().showSnackBar(*refused);
-        }, QString::fromStdString(part.text()));
+        const Part part = parts_[static_cast<std::size_t>(index)];
+        showPartEditor(part, [session, part](const QString& typed) { return session->edit(part, typed); });
     });
 }
 

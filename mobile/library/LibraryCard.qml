@@ -5,11 +5,34 @@ import QtQuick.Layouts
 import Kestrow
 
 // One of the user's own strategies: name, description or last edit, cached figures and a small
-// chart. Tapping it opens the strategy in the studio.
-ItemDelegate {
+// chart. Tapping it opens the strategy in the studio. A deletable card can be swiped from right
+// to left over a delete background; the card is itself the swipe control, so that a mouse drag
+// swipes it instead of being taken as a tap.
+SwipeDelegate {
     id: card
     objectName: "libraryCard"
     property var row: ({})
+    property bool deletable: false
+    signal deleteRequested()
+
+    swipe.left: null
+    swipe.right: deletable ? deleteBehind : null
+    swipe.onCompleted: deleteRequested()
+
+    Component {
+        id: deleteBehind
+        Rectangle {
+            width: card.width
+            height: card.height
+            radius: 12
+            color: "#F9DEDC"
+            Icon {
+                glyph: "delete"
+                color: "#8C1D18"
+                anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
+            }
+        }
+    }
 
     padding: 14
     background: Rectangle {

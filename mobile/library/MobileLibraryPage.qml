@@ -22,7 +22,8 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: "Library"
-                font.pixelSize: 28
+                // Large at the top, toolbar-sized once the list has scrolled by 48 pixels.
+                font.pixelSize: 28 - 6 * Math.min(1, Math.max(0, list.contentY - list.originY) / 48)
                 font.weight: Font.DemiBold
             }
             ToolButton {
@@ -50,19 +51,25 @@ Page {
         anchors.fill: parent
         model: library
         spacing: 10
+        // Cards and the search bar keep a readable width in a wide window.
+        readonly property real cardWidth: Math.min(width - 32, 868)
+        readonly property real cardX: (width - cardWidth) / 2
         boundsBehavior: Flickable.DragOverBounds
+        clip: true
         reuseItems: false
         // Pulled down past the top by more than 80 pixels: read the files again.
         onDragEnded: if (contentY - originY < -80) library.refresh()
 
         header: Column {
             width: list.width
-            padding: 16
+            leftPadding: list.cardX
+            topPadding: 16
+            bottomPadding: 16
             spacing: 12
             TextField {
                 id: search
                 objectName: "librarySearch"
-                width: parent.width - 32
+                width: list.cardWidth
                 placeholderText: "Search strategies or tickers"
                 leftPadding: 44
                 rightPadding: library.searching ? 44 : 12
@@ -87,7 +94,7 @@ Page {
             }
             Label {
                 objectName: "librarySummary"
-                width: parent.width - 32
+                width: list.cardWidth
                 text: library.summary
                 color: page.Material.hintTextColor
                 wrapMode: Text.Wrap
@@ -102,8 +109,8 @@ Page {
             height: loader.height
             Loader {
                 id: loader
-                x: 16
-                width: slot.width - 32
+                x: list.cardX
+                width: list.cardWidth
                 sourceComponent: slot.model.own && !library.searching ? swipeCard
                                : slot.model.own ? plainCard : sampleCard
                 property var row: slot.model
@@ -150,27 +157,15 @@ Page {
     }
     Component {
         id: swipeCard
-        SwipeDelegate {
-            id: swipe
+        LibraryCard {
+            id: swiped
             objectName: "swipeRow"
-            readonly property var row: parent ? parent.row : ({})
-            padding: 0
-            background: Rectangle {
-                radius: 12
-                color: "#F9DEDC"
-                Icon {
-                    glyph: "delete"
-                    color: "#8C1D18"
-                    anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-                }
-            }
-            contentItem: LibraryCard { row: swipe.row }
-            swipe.left: null
-            swipe.right: Item { width: swipe.width; height: swipe.height }
-            swipe.onCompleted: library.deleteStrategy(row.path)
+            row: parent ? parent.row : ({})
+            deletable: true
+            onDeleteRequested: library.deleteStrategy(row.path)
             Connections {
                 target: library
-                function onDeleteDeclined(path) { if (path === swipe.row.path) swipe.swipe.close() }
+                function onDeleteDeclined(path) { if (path === swiped.row.path) swiped.swipe.close() }
             }
         }
     }

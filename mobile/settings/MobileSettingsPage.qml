@@ -171,7 +171,7 @@ Page {
             Section { text: "Help" }
             Tile {
                 objectName: "errorReportsTile"
-                iconName: "info"
+                iconName: "error_report"
                 text: "Error reports"
                 subtitle: settings.reportsSubtitle
                 onClicked: settings.openErrorReports()

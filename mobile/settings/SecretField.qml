@@ -10,16 +10,26 @@ TextField {
     property bool hidden: true
     signal edited(string text)
 
-    placeholderText: label + " (Not set)"
+    // The label stays above the text, also once a key is filled in.
+    placeholderText: "Not set"
+    topPadding: 26
     echoMode: hidden ? TextInput.Password : TextInput.Normal
     passwordCharacter: "\u2022"
     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
     rightPadding: 48
     onTextEdited: edited(text)
 
+    Label {
+        x: field.leftPadding
+        y: 4
+        text: field.label
+        font.pixelSize: 12
+        color: field.activeFocus ? field.Material.accentColor : field.Material.hintTextColor
+    }
+
     ToolButton {
         objectName: "revealButton"
-        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+        anchors { right: parent.right; bottom: parent.bottom; bottomMargin: 2 }
         icon.source: field.hidden ? "../common/icons/eye.svg" : "../common/icons/eye_off.svg"
         ToolTip.visible: hovered
         ToolTip.text: field.hidden ? "Show" : "Hide"

@@ -27,7 +27,8 @@ using kestrow::testing::TestPreferences;
 namespace {
 
 const QString kRejected = QStringLiteral(
-    "OpenAI rejected the API key. Add your own key in Settings (the gear at the bottom left).");
+    "OpenAI rejected the API key. Add your own key in Settings (the gear at the top right of "
+    "Create and Library).");
 
 // The request body as the service documents it: only the model and the messages, every role but
 // system and assistant sent as user.

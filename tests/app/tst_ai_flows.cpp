@@ -235,7 +235,7 @@ private slots:
         script({kClean});
         QCOMPARE(describe(ask(AiMode::create, json::Object())),
                  QStringLiteral("AiError: OpenAI rejected the API key. Add your own key in Settings "
-                                "(the gear at the bottom left)."));
+                                "(the gear at the top right of Create and Library)."));
         QCOMPARE(chat_->completionBodies().size(), std::size_t(1));
     }
 

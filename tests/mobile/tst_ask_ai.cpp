@@ -314,8 +314,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("sent");
         QTest::newRow("key rejected") << kOpenTree << 401
-            << "OpenAI rejected the API key. Add your own key in Settings (the gear at the bottom "
-               "left)." << 1;
+            << "OpenAI rejected the API key. Add your own key in Settings (the gear at the top "
+               "right of Create and Library)." << 1;
         QTest::newRow("service refuses") << kOpenTree << 400
             << "OpenAI request failed (400): Unknown model" << 1;
         QTest::newRow("a strategy that cannot be printed")
