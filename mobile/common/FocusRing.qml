@@ -4,17 +4,22 @@ import QtQuick.Controls.Material
 
 // Shows where keyboard focus is: a ring around the window's focused control while that focus
 // came from the keyboard (Tab, Backtab, a shortcut), never after a click. One per window, in
-// the overlay, so that it also rings the controls of dialogs and popups.
+// the overlay, so that it also rings the controls of dialogs and popups. This item stays where
+// it is declared: made before its window (as the root screen is), the ring finds the overlay
+// only through it.
+Item {
+    id: host
+
 Rectangle {
     id: ring
     objectName: "focusRing"
 
     // Controls tell keyboard focus apart with visualFocus; other items have none and get no ring.
-    readonly property Item target: Window.activeFocusItem
+    readonly property Item target: host.Window.activeFocusItem
     readonly property bool shown: target !== null && target.visualFocus === true
     readonly property int gap: 2
 
-    parent: Overlay.overlay
+    parent: host.Overlay.overlay
     z: 1000000
     visible: shown && width > 0
     color: "transparent"
@@ -54,4 +59,5 @@ Rectangle {
         function onWidthChanged() { ring.place() }
         function onHeightChanged() { ring.place() }
     }
+}
 }

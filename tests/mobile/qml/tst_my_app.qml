@@ -171,6 +171,27 @@ TestCase {
         tryCompare(ring, "visible", false)
     }
 
+    Component {
+        id: lateRingComponent
+        Item {
+            anchors.fill: parent
+            Button { text: "First" }
+            FocusRing {}
+        }
+    }
+
+    // The root screen is made before it is put in its window: its ring still finds the overlay.
+    function test_a_ring_made_before_its_window_still_rings() {
+        const scene = lateRingComponent.createObject(null)
+        scene.parent = tc
+        const ring = findChild(tc.Overlay.overlay, "focusRing")
+        verify(ring, "the ring is in the overlay")
+        keyClick(Qt.Key_Tab)
+        tryCompare(ring, "visible", true)
+        verify(ring.width > 0 && ring.height > 0)
+        scene.destroy()
+    }
+
     // Dialogs asked for by C++ flows answer once, with the button pressed or as closed.
     function test_dialog_answers_the_button_pressed_data() {
         return [
