@@ -36,22 +36,8 @@ struct WarmCache {
         to = dates.back();
         tree = bench::trendSwitchTree(strategySymbols);
         const BarsBySymbol bars = bench::randomWalks(symbols, dates);
-        for (const auto& [symbol, list] : bars) {
-            json::Array page;
-            for (const Bar& bar : list) {
-                json::Object o;
-                o.set("c", bar.close);
-                o.set("h", std::max(bar.open, bar.close) * 1.01);
-                o.set("l", std::min(bar.open, bar.close) * 0.99);
-                o.set("n", 100000);
-                o.set("o", bar.open);
-                o.set("t", bar.date + "T05:00:00Z");
-                o.set("v", 25000000);
-                o.set("vw", (bar.open + bar.close) / 2);
-                page.push_back(o);
-            }
-            std::ofstream(cachePath(symbol, from, to, folder)) << json::encode(page);
-        }
+        for (const auto& [symbol, list] : bars)
+            std::ofstream(cachePath(symbol, from, to, folder)) << json::encode(bench::barPage(list));
     }
     ~WarmCache() { std::filesystem::remove_all(folder); }
 

@@ -14,6 +14,7 @@
 #include "run/mobile_auto_run.h"
 #include "store/tree_provider.h"
 #include "synthetic.h"
+#include "fake_scheduler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,61 +25,15 @@
 #include <QTemporaryDir>
 
 #include <fstream>
-#include <map>
 #include <memory>
 
 using namespace kestrow;
 
 namespace {
 
-// A scheduler whose time moves only when the benchmark says so.
-class ManualScheduler final : public Scheduler {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime().addMSecs(elapsed_); }
-    Handle schedule(int ms, std::function<void()> fn) override {
-        due_.emplace(std::make_pair(elapsed_ + ms, ++last_), std::move(fn));
-        return last_;
-    }
-    void cancel(Handle handle) override {
-        std::erase_if(due_, [handle](const auto& entry) { return entry.first.second == handle; });
-    }
-    void advance(qint64 ms) {
-        const qint64 end = elapsed_ + ms;
-        while (!due_.empty() && due_.begin()->first.first <= end) {
-            auto first = due_.begin();
-            elapsed_ = first->first.first;
-            auto fn = std::move(first->second);
-            due_.erase(first);
-            fn();
-        }
-        elapsed_ = end;
-    }
-
-private:
-    qint64 elapsed_ = 0;
-    Handle last_ = 0;
-    std::map<std::pair<qint64, Handle>, std::function<void()>> due_;
-};
-
-json::Object barObject(const Bar& bar) {
-    json::Object o;
-    o.set("c", bar.close);
-    o.set("h", std::max(bar.open, bar.close) * 1.01);
-    o.set("l", std::min(bar.open, bar.close) * 0.99);
-    o.set("n", 100000);
-    o.set("o", bar.open);
-    o.set("t", bar.date + "T05:00:00Z");
-    o.set("v", 25000000);
-    o.set("vw", (bar.open + bar.close) / 2);
-    return o;
-}
-
 void writeCache(const std::string& symbol, const std::vector<Bar>& bars, const std::string& from,
                 const std::string& to) {
-    json::Array page;
-    for (const Bar& bar : bars)
-        page.push_back(barObject(bar));
-    std::ofstream(cachePath(symbol, from, to)) << json::encode(page);
+    std::ofstream(cachePath(symbol, from, to)) << json::encode(bench::barPage(bars));
 }
 
 // ../shared/data beside the source folder, or KESTROW_SHARED_DATA (for a build in a worktree).
@@ -103,7 +58,7 @@ std::vector<Bar> realBars(const std::string& symbol) {
 // One application with its state objects in a support folder of its own.
 struct Flow {
     QTemporaryDir folder;
-    ManualScheduler clock;
+    FakeScheduler clock;
     TreeProvider* tree = nullptr;
     Counter* counter = nullptr;
     MobileAutoRun* autoRun = nullptr;
@@ -115,6 +70,7 @@ struct Flow {
         QDir::setCurrent(folder.path());
         QDir().mkpath("alpaca_data");
         QDir().mkpath("lib");
+        clock.setNow(QDateTime::currentDateTime());
         Scheduler::setInstance(&clock);
         ChannelRegistry::instance().setHandler(
             kSecureStorageChannel, [](const QString&, const QJsonValue& args, ChannelReplyFn reply) {

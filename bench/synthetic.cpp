@@ -1,5 +1,6 @@
 #include "synthetic.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -95,6 +96,23 @@ json::Object trendSwitchTree(const std::vector<std::string>& symbols) {
                        R"(]},{"step":"if-child","is-else-condition?":true,"children":[)" +
                        inverseVol(symbols) + "]}]}]}")
         .asObject();
+}
+
+json::Array barPage(const std::vector<Bar>& bars) {
+    json::Array page;
+    for (const Bar& bar : bars) {
+        json::Object o;
+        o.set("c", bar.close);
+        o.set("h", std::max(bar.open, bar.close) * 1.01);
+        o.set("l", std::min(bar.open, bar.close) * 0.99);
+        o.set("n", 100000);
+        o.set("o", bar.open);
+        o.set("t", bar.date + "T05:00:00Z");
+        o.set("v", 25000000);
+        o.set("vw", (bar.open + bar.close) / 2);
+        page.push_back(o);
+    }
+    return page;
 }
 
 RunCase makeCase(std::size_t symbolCount, std::size_t days, bool trendSwitch) {

@@ -42,6 +42,10 @@ struct RunCase {
     double symbolDays() const { return static_cast<double>(symbols * days); }
 };
 
+// `bars` as one page of the market-data service's daily bars, the shape its cache files hold
+// (high and low 1 % beyond the open and close).
+json::Array barPage(const std::vector<Bar>& bars);
+
 // With `trendSwitch` the tree is trendSwitchTree, otherwise filterAndInverseVolTree.
 RunCase makeCase(std::size_t symbolCount, std::size_t days, bool trendSwitch);
 

@@ -1,5 +1,6 @@
 #include "ai/ai_client.h"
 
+#include "platform/build_settings.h"
 #include "platform/http_client.h"
 #include "reports/crash_reports.h"
 #include "errors.h"
@@ -27,10 +28,6 @@ const std::array<QString, 4> kPreferredModels{QStringLiteral("gpt-5.4-mini"),
                                               QStringLiteral("gpt-5-mini"),
                                               QStringLiteral("gpt-4.1-mini"),
                                               QStringLiteral("gpt-4o-mini")};
-
-QString env(const char* name) {
-    return qEnvironmentVariable(name).trimmed();
-}
 
 // ---- the chat client's run state ----
 
@@ -243,10 +240,10 @@ QString keyFromFile() {
 
 AiSettings AiSettings::fromEnvironment() {
     AiSettings settings;
-    settings.baseUrl = env("KESTROW_OPENAI_URL");
+    settings.baseUrl = environmentSetting("KESTROW_OPENAI_URL");
     if (settings.baseUrl.isEmpty()) settings.baseUrl = QStringLiteral("https://api.openai.com");
-    settings.sharedKey = env("KESTROW_OPENAI_SHARED_KEY");
-    settings.oldSharedKeyEnding = env("KESTROW_OPENAI_OLD_SHARED_KEY_ENDING");
+    settings.sharedKey = environmentSetting("KESTROW_OPENAI_SHARED_KEY");
+    settings.oldSharedKeyEnding = environmentSetting("KESTROW_OPENAI_OLD_SHARED_KEY_ENDING");
     if (!settings.sharedKey.isEmpty()) CrashReports::addSecret(settings.sharedKey);
     return settings;
 }
@@ -263,7 +260,7 @@ void AiClient::key(std::function<void(QString)> done) {
 std::pair<AiKeySource, QString> AiClient::fallbackKey() {
     const QString fromFile = keyFromFile();
     if (!fromFile.isEmpty()) return {AiKeySource::keyFile, fromFile};
-    const QString fromEnvironment = env("OPENAI_API_KEY");
+    const QString fromEnvironment = environmentSetting("OPENAI_API_KEY");
     if (!fromEnvironment.isEmpty()) {
         CrashReports::addSecret(fromEnvironment);
         return {AiKeySource::environment, fromEnvironment};

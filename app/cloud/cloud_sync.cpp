@@ -1,5 +1,6 @@
 #include "cloud/cloud_sync.h"
 
+#include "platform/build_settings.h"
 #include "platform/channel_registry.h"
 #include "platform/console.h"
 #include "platform/scheduler.h"
@@ -23,10 +24,6 @@ namespace {
 
 // Document ids longer than this are refused by the database.
 constexpr qsizetype kMaxIdBytes = 1500;
-
-QString env(const char* name) {
-    return qEnvironmentVariable(name).trimmed();
-}
 
 std::uint64_t fnv1a(const QByteArray& bytes) {
     std::uint64_t hash = 14695981039346656037ull;
@@ -118,16 +115,16 @@ QString categoryOf(const QString& path) {
 
 CloudOptions CloudOptions::fromEnvironment() {
     CloudOptions options;
-    options.apiKey = env("KESTROW_CLOUD_API_KEY");
-    options.appId = env("KESTROW_CLOUD_APP_ID");
-    options.messagingSenderId = env("KESTROW_CLOUD_SENDER_ID");
-    if (const QString project = env("KESTROW_CLOUD_PROJECT_ID"); !project.isEmpty())
+    options.apiKey = environmentSetting("KESTROW_CLOUD_API_KEY");
+    options.appId = environmentSetting("KESTROW_CLOUD_APP_ID");
+    options.messagingSenderId = environmentSetting("KESTROW_CLOUD_SENDER_ID");
+    if (const QString project = environmentSetting("KESTROW_CLOUD_PROJECT_ID"); !project.isEmpty())
         options.projectId = project;
-    options.storageBucket = env("KESTROW_CLOUD_STORAGE_BUCKET");
-    options.bundleId = env("KESTROW_CLOUD_BUNDLE_ID");
-    options.authUrl = env("KESTROW_CLOUD_AUTH_URL");
-    options.tokenUrl = env("KESTROW_CLOUD_TOKEN_URL");
-    options.databaseUrl = env("KESTROW_CLOUD_DATABASE_URL");
+    options.storageBucket = environmentSetting("KESTROW_CLOUD_STORAGE_BUCKET");
+    options.bundleId = environmentSetting("KESTROW_CLOUD_BUNDLE_ID");
+    options.authUrl = environmentSetting("KESTROW_CLOUD_AUTH_URL");
+    options.tokenUrl = environmentSetting("KESTROW_CLOUD_TOKEN_URL");
+    options.databaseUrl = environmentSetting("KESTROW_CLOUD_DATABASE_URL");
     return options;
 }
 

@@ -159,4 +159,9 @@ private:
 void showSnackBar(const QString& text, int seconds = 3);
 void showAlertDialog(const QString& text);
 
+// The state object of type T in the app-wide providers.
+template <class T> T& appState() {
+    return NavigationService::instance().providers().read<T>();
+}
+
 } // namespace kestrow

@@ -2,24 +2,28 @@
 
 namespace kestrow {
 
-namespace {
-
-QString env(const char* name) {
+QString environmentSetting(const char* name) {
     return qEnvironmentVariable(name).trimmed();
 }
 
+namespace {
+
 QString envOr(const char* name, const QString& fallback) {
-    const QString value = env(name);
+    const QString value = environmentSetting(name);
     return value.isEmpty() ? fallback : value;
 }
 
 } // namespace
 
 BuildSettings BuildSettings::fromEnvironment() {
-    return {env("KESTROW_ANALYTICS_URL"), env("KESTROW_ANALYTICS_ID"), env("KESTROW_STATIC_HOST"),
-            env("KESTROW_WEBSITE"), env("KESTROW_DEVELOPER_WORD"),
-            env("KESTROW_ALPACA_GUEST_KEY_ID"), env("KESTROW_ALPACA_GUEST_SECRET"),
-            env("KESTROW_COMMUNITY_URL"),
+    return {environmentSetting("KESTROW_ANALYTICS_URL"),
+            environmentSetting("KESTROW_ANALYTICS_ID"),
+            environmentSetting("KESTROW_STATIC_HOST"),
+            environmentSetting("KESTROW_WEBSITE"),
+            environmentSetting("KESTROW_DEVELOPER_WORD"),
+            environmentSetting("KESTROW_ALPACA_GUEST_KEY_ID"),
+            environmentSetting("KESTROW_ALPACA_GUEST_SECRET"),
+            environmentSetting("KESTROW_COMMUNITY_URL"),
             envOr("KESTROW_MARKET_DATA_SITE", QStringLiteral("https://alpaca.markets")),
             envOr("KESTROW_AI_PLATFORM_SITE", QStringLiteral("https://platform.openai.com"))};
 }

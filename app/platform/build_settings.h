@@ -30,6 +30,9 @@ struct BuildSettings {
     static BuildSettings fromEnvironment();
 };
 
+// An environment variable's value without surrounding blanks; empty when it is not set.
+QString environmentSetting(const char* name);
+
 // A host name or an address as an address: "https://" is put in front of a bare host.
 QString webAddress(const QString& hostOrAddress);
 

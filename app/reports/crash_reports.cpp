@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
-#include <QTimer>
 
 namespace kestrow {
 
@@ -275,7 +274,9 @@ void CrashReports::record(const QString& kind, const QString& error, const QStri
     if (self.reports_.size() > kLimit) self.reports_.resize(kLimit);
     emit self.reportsChanged();
     _save();
-    if (popup) QTimer::singleShot(0, &self, [report] { _showPopup(report); });
+    if (popup)
+        QMetaObject::invokeMethod(
+            &self, [report] { _showPopup(report); }, Qt::QueuedConnection);
 }
 
 void CrashReports::clear(std::function<void()> done) {

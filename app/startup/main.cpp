@@ -11,10 +11,10 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QMetaObject>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
-#include <QTimer>
 
 namespace kestrow {
 
@@ -40,10 +40,13 @@ void showDisabledBuild(QQuickView& view) {
 // event loop runs, which may be before or after the first frame.
 void showAndFocusWhenReady(QQuickView& view) {
     view.setFlags((view.flags() & ~Qt::WindowType_Mask) | Qt::Window);
-    QTimer::singleShot(0, &view, [&view] {
-        view.show();
-        view.requestActivate();
-    });
+    QMetaObject::invokeMethod(
+        &view,
+        [&view] {
+            view.show();
+            view.requestActivate();
+        },
+        Qt::QueuedConnection);
 }
 
 // False when the root screen could not be made; its errors are printed by then.

@@ -24,13 +24,11 @@ using json::Array;
 using json::Object;
 using json::Value;
 
-template <class T> T& state() { return NavigationService::instance().providers().read<T>(); }
-
 std::string stepOf(const Object& node) { return json::textOf(node, "step"); }
 
 // A pass-through that the studio does not show in its own row.
 bool hiddenWrapper(const Object& node) {
-    const StudioState& studio = state<StudioState>();
+    const StudioState& studio = appState<StudioState>();
     return !studio.showAllBlocks() && isPassThrough(node) && !studio.isKeptVisible(node);
 }
 
@@ -112,8 +110,8 @@ struct KeptKey {
 };
 
 void undoLastStep() {
-    state<Undo>().undo_action();
-    state<TreeProvider>().notifyListenersAfterDelay();
+    appState<Undo>().undo_action();
+    appState<TreeProvider>().notifyListenersAfterDelay();
 }
 
 } // namespace
@@ -232,19 +230,19 @@ void addChild(const json::Object& parent, const json::Object& node) {
     const Value present = holder.get("children");
     const bool madeList = !present.isArray();
     Array list = madeList ? Array() : present.asArray();
-    state<Undo>().add_action({[holder, list, node, madeList]() mutable {
-                                  if (madeList) holder.set("children", list);
-                                  list.push_back(node);
-                              },
-                              [holder, list, node, madeList]() mutable {
-                                  if (const auto at = positionIn(list, node)) list.erase(*at);
-                                  if (madeList) holder.remove("children");
-                              }});
-    state<TreeProvider>().notifyListeners();
+    appState<Undo>().add_action({[holder, list, node, madeList]() mutable {
+                                     if (madeList) holder.set("children", list);
+                                     list.push_back(node);
+                                 },
+                                 [holder, list, node, madeList]() mutable {
+                                     if (const auto at = positionIn(list, node)) list.erase(*at);
+                                     if (madeList) holder.remove("children");
+                                 }});
+    appState<TreeProvider>().notifyListeners();
 }
 
 int pasteInto(const json::Object& parent) {
-    const Undo& undo = state<Undo>();
+    const Undo& undo = appState<Undo>();
     if (undo.hasCopiedNode()) {
         addChild(parent, undo.get_copied_node_copy());
         return 1;
@@ -260,7 +258,7 @@ int pasteInto(const json::Object& parent) {
 }
 
 void deleteNode(const json::Object& node, const json::Object& parent, bool announce) {
-    const Object tree = state<TreeProvider>().tree();
+    const Object tree = appState<TreeProvider>().tree();
     Object shown = node;
     Object holder = parent;
     if (stepOf(node) == "if-child") {
@@ -277,13 +275,12 @@ void deleteNode(const json::Object& node, const json::Object& parent, bool annou
     Array list = listValue.asArray();
     const std::optional<std::size_t> at = positionIn(list, slot);
     if (!at) return;
-    state<Undo>().add_action({[list, slot]() mutable {
-                                  if (const auto now = positionIn(list, slot)) list.erase(*now);
-                              },
-                              [list, slot, at = *at]() mutable {
-                                  list.insert(std::min(at, list.size()), slot);
-                              }});
-    state<TreeProvider>().notifyListeners();
+    appState<Undo>().add_action(
+        {[list, slot]() mutable {
+             if (const auto now = positionIn(list, slot)) list.erase(*now);
+         },
+         [list, slot, at = *at]() mutable { list.insert(std::min(at, list.size()), slot); }});
+    appState<TreeProvider>().notifyListeners();
     if (announce) showUndoMessage(QStringLiteral("Block deleted"));
 }
 
@@ -292,9 +289,9 @@ void clearChildren(const json::Object& node) {
     if (!present.isArray()) return;
     Array list = present.asArray();
     const std::vector<Value> before = list.items();
-    state<Undo>().add_action({[list]() mutable { list.clear(); },
-                              [list, before]() mutable { refill(list, before); }});
-    state<TreeProvider>().notifyListeners();
+    appState<Undo>().add_action(
+        {[list]() mutable { list.clear(); }, [list, before]() mutable { refill(list, before); }});
+    appState<TreeProvider>().notifyListeners();
 }
 
 void changeTicker(const json::Object& asset, const std::string& ticker) {
@@ -302,15 +299,15 @@ void changeTicker(const json::Object& asset, const std::string& ticker) {
     const KeptKey oldName(asset, "name");
     const Value name = nameFor(ticker);
     Object node = asset;
-    state<Undo>().add_action({[node, ticker, name]() mutable {
-                                  node.set("ticker", ticker);
-                                  node.set("name", name);
-                              },
-                              [node, oldTicker, oldName] {
-                                  oldTicker.putBack(node);
-                                  oldName.putBack(node);
-                              }});
-    state<TreeProvider>().notifyListeners();
+    appState<Undo>().add_action({[node, ticker, name]() mutable {
+                                     node.set("ticker", ticker);
+                                     node.set("name", name);
+                                 },
+                                 [node, oldTicker, oldName] {
+                                     oldTicker.putBack(node);
+                                     oldName.putBack(node);
+                                 }});
+    appState<TreeProvider>().notifyListeners();
 }
 
 // ---- wrapping ----
@@ -392,32 +389,32 @@ void _wrap(const json::Object& parent, const std::vector<json::Object>& chosen,
         for (const int percent : percents) newWeights.push_back(weightOf(percent));
     }
 
-    state<Undo>().add_action({[list, inside, chosen, newWeights, after]() mutable {
-                                  refill(inside, {chosen.begin(), chosen.end()});
-                                  for (std::size_t i = 0; i < newWeights.size(); ++i) {
-                                      Object block = chosen[i];
-                                      block.set("weight", newWeights[i]);
-                                  }
-                                  refill(list, after);
-                              },
-                              [list, before, chosen, oldWeights]() mutable {
-                                  refill(list, before);
-                                  for (std::size_t i = 0; i < chosen.size(); ++i)
-                                      oldWeights[i].putBack(chosen[i]);
-                              }});
+    appState<Undo>().add_action({[list, inside, chosen, newWeights, after]() mutable {
+                                     refill(inside, {chosen.begin(), chosen.end()});
+                                     for (std::size_t i = 0; i < newWeights.size(); ++i) {
+                                         Object block = chosen[i];
+                                         block.set("weight", newWeights[i]);
+                                     }
+                                     refill(list, after);
+                                 },
+                                 [list, before, chosen, oldWeights]() mutable {
+                                     refill(list, before);
+                                     for (std::size_t i = 0; i < chosen.size(); ++i)
+                                         oldWeights[i].putBack(chosen[i]);
+                                 }});
 
-    StudioState& studio = state<StudioState>();
+    StudioState& studio = appState<StudioState>();
     studio.keepVisible(wrapper);
     studio.armFold(wrapper);
-    state<TreeProvider>().notifyListeners();
+    appState<TreeProvider>().notifyListeners();
 
     const bool several = chosen.size() >= 2;
     if (kind == "group" || kind == "wt-inverse-vol" || (kind == "wt-cash-specified" && several)) {
-        state<StudioSheets>().showNodeEditor(wrapper, parent);
+        appState<StudioSheets>().showNodeEditor(wrapper, parent);
     } else if (kind == "wt-cash-specified" || !several) {
         showStepMessage(QStringLiteral("Wrapped. Put more blocks inside it to split between them."),
                         QStringLiteral("Add a block"),
-                        [wrapper] { state<StudioSheets>().showAddBlockSheet(wrapper); });
+                        [wrapper] { appState<StudioSheets>().showAddBlockSheet(wrapper); });
     }
 }
 
@@ -437,28 +434,28 @@ std::optional<std::string> _editPart(const Part& part, std::string_view typed) {
     }
     const auto after = std::make_shared<Contents>(node);
     before->restore();
-    state<Undo>().add_action({[after] { after->restore(); }, [before] { before->restore(); }});
-    state<TreeProvider>().notifyListeners();
+    appState<Undo>().add_action({[after] { after->restore(); }, [before] { before->restore(); }});
+    appState<TreeProvider>().notifyListeners();
     return std::nullopt;
 }
 
 void tidyStrategy() {
-    const Object tree = state<TreeProvider>().tree();
+    const Object tree = appState<TreeProvider>().tree();
     auto record = std::make_shared<std::optional<PassThroughCleanup>>();
-    state<Undo>().add_action(
+    appState<Undo>().add_action(
         {[tree, record] {
              if (*record) {
                  (*record)->apply();
                  return;
              }
-             const StudioState& studio = state<StudioState>();
+             const StudioState& studio = appState<StudioState>();
              *record = removePassThroughs(
                  tree, [&studio](const Object& node) { return studio.isKeptVisible(node); });
          },
          [record] {
              if (*record) (*record)->revert();
          }});
-    state<TreeProvider>().notifyListeners();
+    appState<TreeProvider>().notifyListeners();
     const std::size_t n = (*record)->unwraps.size();
     showUndoMessage(QStringLiteral("Removed %1 weight %2 that held a single block")
                         .arg(n)
@@ -471,7 +468,7 @@ void showStepMessage(const QString& text, const QString& actionLabel,
                      std::function<void()> action) {
     NavigationService& navigation = NavigationService::instance();
     navigation.showActionSnackBar(text, actionLabel, std::move(action));
-    Undo& undo = state<Undo>();
+    Undo& undo = appState<Undo>();
     const std::uint64_t step = undo.historyVersion();
     const int bar = navigation.snackBarSerial();
     // Gone with the next edit, undo or redo: its action was meant for this step only.
@@ -482,7 +479,7 @@ void showStepMessage(const QString& text, const QString& actionLabel,
             QObject::disconnect(*connection);
             return;
         }
-        if (state<Undo>().historyVersion() == step) return;
+        if (appState<Undo>().historyVersion() == step) return;
         QObject::disconnect(*connection);
         nav.dismissSnackBar();
     });

@@ -20,8 +20,6 @@
 namespace kestrow {
 namespace {
 
-template <class T> T& state() { return NavigationService::instance().providers().read<T>(); }
-
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 bool holdsChildren(const json::Object& node) {
@@ -31,7 +29,7 @@ bool holdsChildren(const json::Object& node) {
 
 TickerColour counterColours() {
     return [](const std::string& ticker) {
-        return static_cast<std::uint32_t>(state<Counter>().color_for_symbol(qs(ticker)).rgba());
+        return static_cast<std::uint32_t>(appState<Counter>().color_for_symbol(qs(ticker)).rgba());
     };
 }
 
@@ -50,19 +48,19 @@ BlockListModel::BlockListModel(QObject* parent)
           refresh();
       }) {
     const auto again = [this] { refresh(); };
-    connect(&state<TreeProvider>(), &TreeProvider::changed, this, again);
-    connect(&state<OffsetProvidor>(), &OffsetProvidor::changed, this, again);
-    connect(&state<StudioState>(), &StudioState::changed, this, again);
+    connect(&appState<TreeProvider>(), &TreeProvider::changed, this, again);
+    connect(&appState<OffsetProvidor>(), &OffsetProvidor::changed, this, again);
+    connect(&appState<StudioState>(), &StudioState::changed, this, again);
     refresh();
 }
 
 RowRules BlockListModel::rules() const {
     RowRules rules;
-    const StudioState& studio = state<StudioState>();
+    const StudioState& studio = appState<StudioState>();
     rules.showAllBlocks = studio.showAllBlocks();
     rules.keepVisible = [&studio](const json::Object& node) { return studio.isKeptVisible(node); };
-    const OffsetProvidor& cursor = state<OffsetProvidor>();
-    const Counter& counter = state<Counter>();
+    const OffsetProvidor& cursor = appState<OffsetProvidor>();
+    const Counter& counter = appState<Counter>();
     if (cursor.flowInspection() && !counter.dates().isEmpty()) {
         rules.showAnalysis = &counter.showAnalysisMap();
         rules.day = cursor.offset();
@@ -82,12 +80,14 @@ QVariantMap BlockListModel::valuesOf(const TreeRow& row, const RowRules& rules,
         {QStringLiteral("leaving"), row.leaving},
         {QStringLiteral("entering"), row.entering},
         {QStringLiteral("guideLines"), std::min(row.depth, 4)},
-        {QStringLiteral("levelMark"), row.depth > 4 ? QStringLiteral("L%1").arg(row.depth + 1) : QString()},
-        {QStringLiteral("flash"), state<StudioState>().flash(row.node)},
+        {QStringLiteral("levelMark"),
+         row.depth > 4 ? QStringLiteral("L%1").arg(row.depth + 1) : QString()},
+        {QStringLiteral("flash"), appState<StudioState>().flash(row.node)},
         {QStringLiteral("collapsed"), collapsed},
         {QStringLiteral("isAsset"), asset},
         {QStringLiteral("foldable"), foldable},
-        {QStringLiteral("hiddenCount"), foldable && collapsed ? _descendantCount(row.node, rules) : 0},
+        {QStringLiteral("hiddenCount"),
+         foldable && collapsed ? _descendantCount(row.node, rules) : 0},
         // Every row has every value, so that a delegate's properties are never left unset.
         {QStringLiteral("background"), QColor(Qt::transparent)},
         {QStringLiteral("border"), QColor(Qt::transparent)},
@@ -122,17 +122,17 @@ QVariantMap BlockListModel::valuesOf(const TreeRow& row, const RowRules& rules,
 }
 
 void BlockListModel::refresh() {
-    const json::Object& tree = state<TreeProvider>().tree();
+    const json::Object& tree = appState<TreeProvider>().tree();
     const RowRules rowRules = rules();
     std::vector<RowPtr> fresh = _flatten(tree, rowRules);
-    const bool armed = state<StudioState>().takeFoldArmed();
+    const bool armed = appState<StudioState>().takeFoldArmed();
     fold_.take(fresh, armed);
     if (armed) foldTimer_.start(kFoldSettleMs);
     std::vector<RowPtr> shown = fold_.displayed(fresh);
 
     QString activeDay;
     if (rowRules.showAnalysis) {
-        const QList<QDateTime>& dates = state<Counter>().dates();
+        const QList<QDateTime>& dates = appState<Counter>().dates();
         const int day = std::clamp(rowRules.day, 0, static_cast<int>(dates.size()) - 1);
         const QDate date = dates[day].date();
         activeDay = qs(format::date({date.year(), date.month(), date.day()}, "MMM d"));
@@ -159,9 +159,9 @@ void BlockListModel::toggleFold(int row) {
     guardQmlCall([&] {
         if (row < 0 || row >= count()) return;
         json::Object node = rows_[static_cast<std::size_t>(row)]->node;
-        state<StudioState>().armFold(node);
+        appState<StudioState>().armFold(node);
         node.set("collapsed?", !node.get("collapsed?").isTrue());
-        state<TreeProvider>().notifyListeners();
+        appState<TreeProvider>().notifyListeners();
     });
 }
 
@@ -170,7 +170,7 @@ void BlockListModel::reorder(int from, int to) {
         const ReorderPlan plan = planReorder(rows_, from, to, titleOf);
         NavigationService& navigation = NavigationService::instance();
         if (plan.kind == ReorderPlan::Kind::Nothing) return;
-        TreeProvider& tree = state<TreeProvider>();
+        TreeProvider& tree = appState<TreeProvider>();
         if (plan.kind == ReorderPlan::Kind::Refused) {
             navigation.showSnackBar(qs(plan.message), 4);
             tree.notifyListeners();
@@ -180,8 +180,8 @@ void BlockListModel::reorder(int from, int to) {
         const json::Value block = plan.block;
         const std::size_t oldIndex = plan.oldIndex;
         const std::size_t newIndex = plan.newIndex;
-        state<Undo>().add_action({[=]() mutable { moveWithin(siblings, block, newIndex); },
-                                  [=]() mutable { moveWithin(siblings, block, oldIndex); }});
+        appState<Undo>().add_action({[=]() mutable { moveWithin(siblings, block, newIndex); },
+                                     [=]() mutable { moveWithin(siblings, block, oldIndex); }});
         showUndoMessage(qs(plan.message));
     });
 }
@@ -189,7 +189,7 @@ void BlockListModel::reorder(int from, int to) {
 void BlockListModel::copyBlock(int row) {
     guardQmlCall([&] {
         if (row < 0 || row >= count()) return;
-        state<Undo>().copy_node(rows_[static_cast<std::size_t>(row)]->node);
+        appState<Undo>().copy_node(rows_[static_cast<std::size_t>(row)]->node);
         NavigationService::instance().showSnackBar(QStringLiteral("Copied. Paste it inside any block."), 4);
     });
 }

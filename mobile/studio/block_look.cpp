@@ -14,15 +14,6 @@ constexpr std::uint32_t kWeightFill = 0xFFECFDF5;
 constexpr std::uint32_t kWeightBorder = 0xFFA7F3D0;
 constexpr std::uint32_t kWeightAccent = 0xFF047857;
 
-std::vector<Object> objectChildren(const Object& node) {
-    std::vector<Object> out;
-    const Value list = node.get("children");
-    if (!list.isArray()) return out;
-    for (const Value& child : list.asArray())
-        if (child.isObject()) out.push_back(child.asObject());
-    return out;
-}
-
 std::string counted(std::size_t n, const std::string& one, const std::string& many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -95,6 +86,15 @@ std::string describeCondition(const Object& branch) {
                                   ? text::upperAscii(json::textOf(branch, "rhs-val"))
                                   : std::string("…");
     return lhs + right + " " + _measureText(branch.get("rhs-fn"), branch.get("rhs-window-days"));
+}
+
+std::vector<Object> objectChildren(const Object& node) {
+    std::vector<Object> out;
+    const Value list = node.get("children");
+    if (!list.isArray()) return out;
+    for (const Value& child : list.asArray())
+        if (child.isObject()) out.push_back(child.asObject());
+    return out;
 }
 
 BlockLook _blockLook(const Object& node, const TickerColour& colourOf) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kestrow {
 
@@ -32,5 +33,8 @@ using TickerColour = std::function<std::uint32_t(const std::string& lowerTicker)
 std::string describeCondition(const json::Object& branch);
 
 BlockLook _blockLook(const json::Object& node, const TickerColour& colourOf);
+
+// A node's children that are objects; a missing or malformed list gives none, as shown.
+std::vector<json::Object> objectChildren(const json::Object& node);
 
 } // namespace kestrow

@@ -14,15 +14,6 @@ using json::Array;
 using json::Object;
 using json::Value;
 
-std::vector<Object> objectChildren(const Object& node) {
-    std::vector<Object> out;
-    const Value list = node.get("children");
-    if (!list.isArray()) return out;
-    for (const Value& child : list.asArray())
-        if (child.isObject()) out.push_back(child.asObject());
-    return out;
-}
-
 bool collapsed(const Object& node) { return node.get("collapsed?").isTrue(); }
 bool isElse(const Object& node) { return node.get("is-else-condition?").isTrue(); }
 

@@ -26,8 +26,6 @@
 namespace kestrow {
 namespace {
 
-template <class T> T& state() { return NavigationService::instance().providers().read<T>(); }
-
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QString treeText(const json::Object& tree, std::string_view key) {
@@ -36,30 +34,30 @@ QString treeText(const json::Object& tree, std::string_view key) {
 }
 
 KeepPredicate keptVisible() {
-    return [](const json::Object& node) { return state<StudioState>().isKeptVisible(node); };
+    return [](const json::Object& node) { return appState<StudioState>().isKeptVisible(node); };
 }
 
 } // namespace
 
 StudioPage::StudioPage(QObject* parent) : QObject(parent) {
     const auto again = [this] { refresh(); };
-    connect(&state<TreeProvider>(), &TreeProvider::changed, this, again);
-    connect(&state<Undo>(), &Undo::changed, this, again);
-    connect(&state<OffsetProvidor>(), &OffsetProvidor::changed, this, again);
-    connect(&state<StudioState>(), &StudioState::changed, this, again);
-    state<StudioState>().loadShowAllBlocks();
+    connect(&appState<TreeProvider>(), &TreeProvider::changed, this, again);
+    connect(&appState<Undo>(), &Undo::changed, this, again);
+    connect(&appState<OffsetProvidor>(), &OffsetProvidor::changed, this, again);
+    connect(&appState<StudioState>(), &StudioState::changed, this, again);
+    appState<StudioState>().loadShowAllBlocks();
     refresh();
 }
 
 void StudioPage::refresh() {
     guardQmlCall([this] {
-        const json::Object& tree = state<TreeProvider>().tree();
+        const json::Object& tree = appState<TreeProvider>().tree();
         loaded_ = !tree.empty();
         title_ = tree.get("name").isNull() ? QStringLiteral("Untitled strategy") : treeText(tree, "name");
         description_ = treeText(tree, "description").trimmed();
 
         RowRules rules;
-        rules.showAllBlocks = state<StudioState>().showAllBlocks();
+        rules.showAllBlocks = appState<StudioState>().showAllBlocks();
         rules.keepVisible = keptVisible();
         hasRows_ = loaded_ && !_flatten(tree, rules).empty();
 
@@ -91,13 +89,13 @@ void StudioPage::refresh() {
 }
 
 bool StudioPage::sentenceShown() const {
-    return sentenceOffered_ && state<StudioState>().sentenceView();
+    return sentenceOffered_ && appState<StudioState>().sentenceView();
 }
 
 bool StudioPage::tidyCardShown() const {
-    const StudioState& studio = state<StudioState>();
+    const StudioState& studio = appState<StudioState>();
     return studio.showAllBlocks() && tidyCount_ > 0 &&
-           !studio.tidyDismissed(state<TreeProvider>().path());
+           !studio.tidyDismissed(appState<TreeProvider>().path());
 }
 
 QString StudioPage::tidyMenuText() const {
@@ -108,8 +106,8 @@ QString StudioPage::tidyMenuText() const {
 
 void StudioPage::save() {
     guardQmlCall([] {
-        const bool copied = state<TreeProvider>().save_strat_file();
-        state<Undo>().set_something_changed(false);
+        const bool copied = appState<TreeProvider>().save_strat_file();
+        appState<Undo>().set_something_changed(false);
         NavigationService::instance().queueSnackBar(
             copied ? QStringLiteral("Saved your own copy in My strategies") : QStringLiteral("Saved"), 4);
     });
@@ -125,20 +123,20 @@ void StudioPage::newStrategy() {
             const auto make = [self, name] {
                 if (!self) return;
                 guardQmlCall([&] {
-                    state<TreeProvider>().new_strat_file(name);
-                    state<Undo>().clear_history();
-                    state<Undo>().set_something_changed(false);
-                    state<Counter>().clear_everything();
+                    appState<TreeProvider>().new_strat_file(name);
+                    appState<Undo>().clear_history();
+                    appState<Undo>().set_something_changed(false);
+                    appState<Counter>().clear_everything();
                 });
             };
-            if (!state<Undo>().somethingChanged()) {
+            if (!appState<Undo>().somethingChanged()) {
                 make();
                 return;
             }
             // Making a strategy replaces the open one, so unsaved edits are asked about first,
             // as when another strategy is opened; asked once the name's dialog has gone.
             Scheduler::instance().singleShot(0, self, [make] {
-                const QString open = treeText(state<TreeProvider>().tree(), "name");
+                const QString open = treeText(appState<TreeProvider>().tree(), "name");
                 confirmMobile(QStringLiteral("Discard unsaved changes?"),
                               QStringLiteral("“%1” has changes that are not saved.").arg(open),
                               [make](bool discard) {
@@ -158,8 +156,8 @@ void StudioPage::discardChanges() {
                       [self](bool yes) {
                           if (!yes || !self) return;
                           guardQmlCall([] {
-                              state<TreeProvider>().reload_tree();
-                              state<Undo>().set_something_changed(false);
+                              appState<TreeProvider>().reload_tree();
+                              appState<Undo>().set_something_changed(false);
                           });
                       },
                       QStringLiteral("Discard"));
@@ -173,10 +171,10 @@ void StudioPage::deleteStrategy() {
                       [self](bool yes) {
                           if (!yes || !self) return;
                           guardQmlCall([] {
-                              TreeProvider& tree = state<TreeProvider>();
+                              TreeProvider& tree = appState<TreeProvider>();
                               tree.delete_strat_file_if_exists(tree.path());
                               tree.notifyListeners();
-                              state<MobileNav>().go(MobileTab::library);
+                              appState<MobileNav>().go(MobileTab::library);
                           });
                       });
     });
@@ -184,31 +182,31 @@ void StudioPage::deleteStrategy() {
 
 void StudioPage::undo() {
     guardQmlCall([] {
-        state<Undo>().undo_action();
-        state<TreeProvider>().notifyListenersAfterDelay();
+        appState<Undo>().undo_action();
+        appState<TreeProvider>().notifyListenersAfterDelay();
     });
 }
 
 void StudioPage::redo() {
     guardQmlCall([] {
-        state<Undo>().redo_action();
-        state<TreeProvider>().notifyListenersAfterDelay();
+        appState<Undo>().redo_action();
+        appState<TreeProvider>().notifyListenersAfterDelay();
     });
 }
 
 void StudioPage::toggleShowAllBlocks() {
     guardQmlCall([] {
-        StudioState& studio = state<StudioState>();
+        StudioState& studio = appState<StudioState>();
         studio.setShowAllBlocks(!studio.showAllBlocks());
     });
 }
 
 void StudioPage::chooseSentenceView(bool sentence) {
-    guardQmlCall([sentence] { state<StudioState>().setSentenceView(sentence); });
+    guardQmlCall([sentence] { appState<StudioState>().setSentenceView(sentence); });
 }
 
 void StudioPage::dismissTidy() {
-    guardQmlCall([] { state<StudioState>().dismissTidy(state<TreeProvider>().path()); });
+    guardQmlCall([] { appState<StudioState>().dismissTidy(appState<TreeProvider>().path()); });
 }
 
 void StudioPage::askAi(bool explain) {
@@ -240,7 +238,7 @@ void StudioPage::openPartEditor(int part) {
 }
 
 void StudioPage::editRoot() {
-    guardQmlCall([] { openNodeEditor(state<TreeProvider>().tree()); });
+    guardQmlCall([] { openNodeEditor(appState<TreeProvider>().tree()); });
 }
 
 void StudioPage::tidyUp() {

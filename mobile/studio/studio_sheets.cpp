@@ -25,8 +25,6 @@ using json::Array;
 using json::Object;
 using json::Value;
 
-template <class T> T& state() { return NavigationService::instance().providers().read<T>(); }
-
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string stepOf(const Object& node) { return json::textOf(node, "step"); }
 std::string titleOf(const Object& node) { return _blockLook(node, {}).title; }
@@ -37,17 +35,8 @@ bool hasChildren(const Object& node) {
     return list.isArray() && !list.asArray().empty();
 }
 
-std::vector<Object> objectChildren(const Object& node) {
-    std::vector<Object> out;
-    const Value list = node.get("children");
-    if (!list.isArray()) return out;
-    for (const Value& entry : list.asArray())
-        if (entry.isObject()) out.push_back(entry.asObject());
-    return out;
-}
-
 bool clipboardHolds() {
-    const Undo& undo = state<Undo>();
+    const Undo& undo = appState<Undo>();
     return undo.hasCopiedNode() || undo.hasCopiedNodes();
 }
 
@@ -121,7 +110,7 @@ StudioSheets* StudioSheets::create(QQmlEngine*, QJSEngine* js) {
 
 void StudioSheets::showAddBlockSheet(const json::Object& parent) {
     addParent_ = parent;
-    const bool isRoot = parent.same(state<TreeProvider>().tree()) || stepOf(parent) == "root";
+    const bool isRoot = parent.same(appState<TreeProvider>().tree()) || stepOf(parent) == "root";
     if (isRoot) {
         addBlockLine_ = QStringLiteral("Inside the strategy");
         if (!objectChildren(parent).empty())
@@ -135,7 +124,7 @@ void StudioSheets::showAddBlockSheet(const json::Object& parent) {
     }
 
     const bool inFilter = stepOf(parent) == "filter";
-    const Undo& undo = state<Undo>();
+    const Undo& undo = appState<Undo>();
     addBlockEntries_.clear();
     for (const Template& entry : kAddEntries) {
         const QString id = QString::fromLatin1(entry.id);
@@ -163,7 +152,7 @@ void StudioSheets::showAddBlockSheet(const json::Object& parent) {
 }
 
 void StudioSheets::addToTopLevel() {
-    guardQmlCall([this] { showAddBlockSheet(state<TreeProvider>().tree()); });
+    guardQmlCall([this] { showAddBlockSheet(appState<TreeProvider>().tree()); });
 }
 
 namespace {
@@ -248,15 +237,16 @@ void StudioSheets::showNodeActions(const json::Object& node, const json::Object&
 
     const bool isAsset = stepOf(node) == "asset";
     const bool accepts = acceptsChildren(node);
-    const Undo& undo = state<Undo>();
+    const Undo& undo = appState<Undo>();
     QVariantList entries;
     if (!isAsset && !(branch && isElse(node)))
         entries << actionEntry("edit", branch ? QStringLiteral("Edit condition") : QStringLiteral("Edit"));
     if (isAsset) {
         const QString ticker = qs(json::textOf(node, "ticker"));
         entries << actionEntry("changeTicker", QStringLiteral("Change ticker"));
-        entries << actionEntry("changeColor", QStringLiteral("Change color"), {}, false,
-                               state<Counter>().color_for_symbol(ticker.toLower()).name(QColor::HexArgb));
+        entries << actionEntry(
+            "changeColor", QStringLiteral("Change color"), {}, false,
+            appState<Counter>().color_for_symbol(ticker.toLower()).name(QColor::HexArgb));
     }
     if (accepts) entries << actionEntry("addInside", QStringLiteral("Add a block inside"));
     if (accepts && clipboardHolds())
@@ -291,7 +281,7 @@ void StudioSheets::chooseAction(const QString& id) {
         const Object parent = *actionsParent_;
         // Copy and cut take a branch's whole If.
         const Object subject = stepOf(node) == "if-child" ? parent : node;
-        Undo& undo = state<Undo>();
+        Undo& undo = appState<Undo>();
         if (id == QLatin1String("edit")) {
             showNodeEditor(node, parent);
         } else if (id == QLatin1String("changeTicker")) {
@@ -305,7 +295,7 @@ void StudioSheets::chooseAction(const QString& id) {
             pasteInto(node);
             afterSheet(QStringLiteral("Pasted"));
         } else if (id == QLatin1String("wrap")) {
-            const auto [slot, slotParent] = _slotOf(state<TreeProvider>().tree(), node, parent);
+            const auto [slot, slotParent] = _slotOf(appState<TreeProvider>().tree(), node, parent);
             showWrapSheet(slot, slotParent);
         } else if (id == QLatin1String("copy")) {
             undo.copy_node(subject);

@@ -30,6 +30,7 @@ public:
         if (!all.isEmpty() && all.last().isEmpty()) all.removeLast();
         return all.mid(skip_);
     }
+    QString text() { return lines().join(QLatin1Char('\n')); }
     // Forgets the lines so far.
     void clear() { skip_ += lines().size(); }
 

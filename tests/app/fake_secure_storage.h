@@ -19,7 +19,7 @@ public:
             [this](const QString& method, const QJsonValue& args, ChannelReplyFn reply) {
                 const QString key = args.toObject().value(QStringLiteral("key")).toString();
                 calls.append(method + QLatin1Char(' ') + key);
-                const bool failing = method == QLatin1String("read") ? failReads : failWrites;
+                const bool failing = method == QLatin1String("read") ? failReads : writeFails(key);
                 if (failing) {
                     reply(ChannelReply::failure(QStringLiteral("keychain-error"),
                                                 QStringLiteral("The keyring is locked")));
@@ -42,7 +42,15 @@ public:
     QMap<QString, QString> items;
     QStringList calls; // "read openai_api_key", "write openai_api_key", …
     bool failReads = false;
-    bool failWrites = false;
+    bool failWrites = false; // writes and deletes
+    QString failWritesOf;    // a key whose writes and deletes fail
+    int failNextWrites = 0;  // how many of the next writes and deletes fail
+
+private:
+    bool writeFails(const QString& key) {
+        if (failWrites || (!failWritesOf.isEmpty() && key == failWritesOf)) return true;
+        return failNextWrites > 0 && failNextWrites--;
+    }
 };
 
 } // namespace kestrow::testing

@@ -4,13 +4,14 @@
 // TreeProvider, Counter with a scripted runner, the fake clock, a recording navigator, a key pair
 // in a fake secure store and a fresh preferences store.
 
-#include "platform/channel_registry.h"
-#include "reports/crash_reports.h"
 #include "fake_scheduler.h"
+#include "platform/channel_registry.h"
 #include "recording_navigation.h"
+#include "reports/crash_reports.h"
 #include "run/alpaca_credentials.h"
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
+#include "scripted_runner.h"
 #include "store/tree_provider.h"
 #include "test_preferences.h"
 
@@ -19,9 +20,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace kestrow::testing {
 
@@ -37,33 +35,6 @@ inline void storeKeyPair(const QString& keyId, const QString& secret) {
             reply(ChannelReply::success(key == kAlpacaKeyEntry ? keyId : secret));
         });
 }
-
-// Runs that wait until the test answers them.
-struct ScriptedRunner {
-    struct Call {
-        json::Object request;
-        BacktestDone done;
-        QDateTime at;
-    };
-    std::vector<Call> calls;
-
-    BacktestRunner runner() {
-        return [this](const json::Object& request, QObject*, BacktestDone done) {
-            calls.push_back({request, std::move(done), Scheduler::instance().now()});
-        };
-    }
-    void succeed(const json::Object& result, std::size_t call = SIZE_MAX) {
-        answer({result, nullptr}, call);
-    }
-    template <class E> void fail(const E& error, std::size_t call = SIZE_MAX) {
-        answer({json::Object(), std::make_exception_ptr(error)}, call);
-    }
-    void answer(const BacktestOutcome& outcome, std::size_t call) {
-        Call& c = calls.at(call == SIZE_MAX ? calls.size() - 1 : call);
-        BacktestDone done = std::exchange(c.done, {});
-        done(outcome);
-    }
-};
 
 // A small result: two days, SPY and cash held.
 inline json::Object smallResult() {
@@ -158,38 +129,6 @@ public:
 
 private:
     QString previousDir_;
-};
-
-// Everything written to standard output while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture() {
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        file_ = std::tmpfile();
-        ::dup2(::fileno(file_), STDOUT_FILENO);
-    }
-    ~ConsoleCapture() { restore(); }
-    QString text() {
-        restore();
-        std::rewind(file_);
-        QByteArray bytes;
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file_))
-            bytes.append(buffer, static_cast<qsizetype>(n));
-        return QString::fromUtf8(bytes);
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stdout);
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    int saved_ = -1;
-    std::FILE* file_ = nullptr;
 };
 
 } // namespace kestrow::testing

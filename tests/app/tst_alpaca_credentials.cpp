@@ -1,8 +1,9 @@
 #include "run/alpaca_credentials.h"
 
+#include "fake_secure_storage.h"
 #include "platform/channel_registry.h"
-#include "reports/crash_reports.h"
 #include "recording_navigation.h"
+#include "reports/crash_reports.h"
 #include "secure_storage_plugin.h"
 #include "test_preferences.h"
 
@@ -10,44 +11,12 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include <map>
 #include <optional>
 
 using namespace kestrow;
 using namespace kestrow::testing;
 
 namespace {
-
-// The secure-storage channel over a map; writes of one key can be made to fail.
-struct FakeSecureStore {
-    std::map<QString, QString> entries;
-    QString failWritesOf; // a key whose writes and deletes fail
-    int failNextWrites = 0;
-    QStringList calls;
-
-    FakeSecureStore() {
-        ChannelRegistry::instance().setHandler(
-            kSecureStorageChannel,
-            [this](const QString& method, const QJsonValue& args, ChannelReplyFn reply) {
-                const QString key = args[QStringLiteral("key")].toString();
-                calls.append(method + ' ' + key);
-                if (method == QLatin1String("read")) {
-                    const auto found = entries.find(key);
-                    return reply(ChannelReply::success(
-                        found == entries.end() ? QJsonValue() : QJsonValue(found->second)));
-                }
-                if (key == failWritesOf || (failNextWrites > 0 && failNextWrites--))
-                    return reply(ChannelReply::failure(QStringLiteral("keychain-error"),
-                                                       QStringLiteral("no Secret Service")));
-                if (method == QLatin1String("write"))
-                    entries[key] = args[QStringLiteral("value")].toString();
-                else
-                    entries.erase(key);
-                reply(ChannelReply::success());
-            });
-    }
-    ~FakeSecureStore() { ChannelRegistry::instance().removeHandler(kSecureStorageChannel); }
-};
 
 KeyPair waitFor(void (*ask)(AlpacaCredentials::PairDone)) {
     std::optional<KeyPair> pair;
@@ -104,12 +73,11 @@ private slots:
         QFETCH(QString, secret);
         QFETCH(QString, storedKey);
         QFETCH(QString, storedSecret);
-        FakeSecureStore store;
-        store.entries = {{kAlpacaKeyEntry, "OLDKEY"}, {kAlpacaSecretEntry, "OLDSECRET"}};
+        FakeSecureStorage store;
+        store.items = {{kAlpacaKeyEntry, "OLDKEY"}, {kAlpacaSecretEntry, "OLDSECRET"}};
         QVERIFY(save(keyId, secret));
         auto stored = [&store](const QString& key) {
-            const auto found = store.entries.find(key);
-            return found == store.entries.end() ? QStringLiteral("<none>") : found->second;
+            return store.items.value(key, QStringLiteral("<none>"));
         };
         QCOMPARE(stored(kAlpacaKeyEntry), storedKey);
         QCOMPARE(stored(kAlpacaSecretEntry), storedSecret);
@@ -143,9 +111,9 @@ private slots:
             qunsetenv("KESTROW_ALPACA_GUEST_KEY_ID");
             qunsetenv("KESTROW_ALPACA_GUEST_SECRET");
         }
-        FakeSecureStore store;
-        if (!keyId.isEmpty()) store.entries[kAlpacaKeyEntry] = keyId;
-        if (!secret.isEmpty()) store.entries[kAlpacaSecretEntry] = secret;
+        FakeSecureStorage store;
+        if (!keyId.isEmpty()) store.items[kAlpacaKeyEntry] = keyId;
+        if (!secret.isEmpty()) store.items[kAlpacaSecretEntry] = secret;
         QCOMPARE(readKeys(), (KeyPair{usedId, usedSecret}));
         QCOMPARE(AlpacaCredentials::isShared(usedId), usedId != "OWNKEYID");
     }
@@ -163,7 +131,7 @@ private slots:
         QFETCH(QString, secret);
         QFETCH(bool, stored);
         setLegacy({{kAlpacaKeyEntry, keyId}, {kAlpacaSecretEntry, secret}});
-        FakeSecureStore store;
+        FakeSecureStorage store;
         QCOMPARE(readOwn(), stored ? (KeyPair{keyId, secret}) : KeyPair{});
         const QJsonObject left = prefs_.stored();
         QVERIFY(!left.contains(kAlpacaKeyEntry));
@@ -180,20 +148,20 @@ private slots:
         RecordingNavigation navigation;
         navigation.size = QSize(800, 600);
         setLegacy({{kAlpacaKeyEntry, "LEGACYKEYID"}, {kAlpacaSecretEntry, "LEGACYSECRET"}});
-        FakeSecureStore store;
+        FakeSecureStorage store;
         store.failWritesOf = kAlpacaKeyEntry;
         QCOMPARE(readOwn(), KeyPair{});
         const QJsonObject left = prefs_.stored();
         QCOMPARE(left.value(kAlpacaKeyEntry).toString(), QStringLiteral("LEGACYKEYID"));
         QCOMPARE(left.value(kAlpacaSecretEntry).toString(), QStringLiteral("LEGACYSECRET"));
-        QVERIFY(!store.entries.contains(kAlpacaSecretEntry)); // the rest of that write skipped
+        QVERIFY(!store.items.contains(kAlpacaSecretEntry)); // the rest of that write skipped
         QCOMPARE(CrashReports::reports().size(), 1);
         QCOMPARE(CrashReports::reports().first().kind, QStringLiteral("Secure storage"));
         QVERIFY(QTest::qWaitFor([&] { return navigation.popups.size() == 1; }, 2000));
     }
 
     void writesRunInOrderAndReadsSeeTheLast() {
-        FakeSecureStore store;
+        FakeSecureStorage store;
         std::optional<bool> firstWrite;
         store.failNextWrites = 1;
         AlpacaCredentials::saveOwn("KEYIDAAAA", "SECRETAAAA",

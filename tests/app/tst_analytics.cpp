@@ -1,5 +1,6 @@
 // The start-up analytics hit as the collection service receives it.
 
+#include "console_capture.h"
 #include "fake_scheduler.h"
 #include "fake_web.h"
 #include "startup/analytics.h"
@@ -7,14 +8,11 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QUuid>
 
-#include <cstdio>
-#include <unistd.h>
-
 using namespace kestrow;
+using kestrow::testing::ConsoleCapture;
 using kestrow::testing::FakeWeb;
 using kestrow::testing::TestPreferences;
 
@@ -35,35 +33,6 @@ bool sendAndWait(const QString& event, const BuildSettings& settings) {
         event, [&done] { done = true; }, settings);
     return QTest::qWaitFor([&done] { return done; }, 15000);
 }
-
-// What the code under test prints on standard output while it lives.
-class CapturedStdout {
-public:
-    CapturedStdout() {
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        QVERIFY(file_.open());
-        ::dup2(file_.handle(), STDOUT_FILENO);
-    }
-    ~CapturedStdout() { restore(); }
-
-    QStringList lines() {
-        restore();
-        file_.seek(0);
-        return QString::fromUtf8(file_.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stdout);
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-        saved_ = -1;
-    }
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
 
 std::string header(const kestrow::testing::SeenRequest& request, const std::string& name) {
     return request.header(name).value_or("<missing>");
@@ -193,7 +162,7 @@ private slots:
         else
             web.hang("/g/collect");
 
-        CapturedStdout printed;
+        ConsoleCapture printed;
         bool done = false;
         send_ga_event(QStringLiteral("page_view"), [&done] { done = true; }, settingsFor(web));
         QTRY_COMPARE(web.seen().size(), std::size_t(1));

@@ -1,5 +1,6 @@
 #include "run_fixture.h"
 
+#include "console_capture.h"
 #include "fake_market_data.h"
 #include "tables/output.h"
 #include "run/offset_providor.h"

@@ -3,11 +3,12 @@
 
 #include "ai/ai_client.h"
 #include "ai/create_session.h"
-#include "reports/crash_reports.h"
-#include "run/alpaca_credentials.h"
 #include "fake_chat_service.h"
 #include "fake_scheduler.h"
 #include "fake_secure_storage.h"
+#include "reports/crash_reports.h"
+#include "run/alpaca_credentials.h"
+#include "scripted_runner.h"
 #include "store/strategy_files.h"
 #include "store/tree_provider.h"
 #include "test_preferences.h"
@@ -24,6 +25,7 @@
 using namespace kestrow;
 using kestrow::fakes::FakeChatService;
 using kestrow::testing::FakeSecureStorage;
+using kestrow::testing::ScriptedRunner;
 using kestrow::testing::TestPreferences;
 
 namespace {
@@ -35,23 +37,6 @@ const QString kRejected = QStringLiteral(
 std::string strategyReply(const std::string& code, const std::string& name) {
     return "```tembla\n" + code + "\n```\nNAME: " + name + "\nSUMMARY: A test strategy.";
 }
-
-// Back-test runs held by the test, ended in whatever order it likes.
-struct ScriptedRuns {
-    std::vector<json::Object> requests;
-    std::vector<BacktestDone> pending;
-
-    BacktestRunner runner() {
-        return [this](const json::Object& request, QObject*, BacktestDone done) {
-            requests.push_back(request);
-            pending.push_back(std::move(done));
-        };
-    }
-    void finish(std::size_t run, const json::Object& result) { pending.at(run)({result, {}}); }
-    void fail(std::size_t run, const std::string& message) {
-        pending.at(run)({{}, std::make_exception_ptr(BacktestException(message))});
-    }
-};
 
 json::Object result(std::initializer_list<double> values, const char* sharpe = "1.25") {
     json::Array totals;
@@ -79,7 +64,7 @@ class TestCreateSession : public QObject {
     std::optional<FakeChatService> chat_;
     std::optional<QTemporaryDir> folder_;
     std::optional<TreeProvider> trees_;
-    std::optional<ScriptedRuns> runs_;
+    std::optional<ScriptedRunner> runs_;
     std::optional<CreateSession> session_;
     FakeScheduler clock_;
     QString before_;
@@ -169,7 +154,7 @@ private slots:
             chat_->addCompletion(FakeChatService::reply(
                 strategyReply("Strategy([WeightEqual([Asset(\"ZZZZ\")])])", "Odd one")));
         generate(QStringLiteral("something odd"));
-        QVERIFY(QTest::qWaitFor([this] { return runs_->requests.size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return runs_->calls.size() == 1; }, 5000));
 
         // The pass-through is gone, and a strategy with problems is run all the same.
         QCOMPARE(json::encode(*session_->strategy()),
@@ -178,8 +163,8 @@ private slots:
                              R"("rebalance-corridor-width":0.1,"children":[)"
                              R"({"step":"asset","ticker":"ZZZZ","name":"ZZZZ"}]})"));
         QCOMPARE(session_->problems().size(), 1);
-        QCOMPARE(runs_->requests.size(), std::size_t(1));
-        const json::Object request = runs_->requests[0];
+        QCOMPARE(runs_->calls.size(), std::size_t(1));
+        const json::Object request = runs_->calls[0].request;
         QCOMPARE(json::encode(request.get("params")),
                  std::string(R"({"from":"2019-03-05","to":"2024-03-03","initial_cash":"10000",)"
                              R"("apikey":"","apisecret":""})"));
@@ -187,7 +172,7 @@ private slots:
         QCOMPARE(json::encode(request.get("data")), json::encode(*session_->strategy()));
         QVERIFY(session_->running());
 
-        runs_->fail(0, "the strategy has no price history");
+        runs_->fail(BacktestException("the strategy has no price history"), 0);
         QVERIFY(!session_->running());
         QCOMPARE(session_->backtestError(), QStringLiteral("the strategy has no price history"));
     }
@@ -206,23 +191,23 @@ private slots:
         qputenv("OPENAI_API_KEY", "sk-own");
         chat_->addCompletion(FakeChatService::reply(strategyReply("Strategy([Asset(\"SPY\")])", "S")));
         generate(QStringLiteral("index"));
-        QVERIFY(QTest::qWaitFor([this] { return runs_->requests.size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return runs_->calls.size() == 1; }, 5000));
         session_->backtest();
-        QVERIFY(QTest::qWaitFor([this] { return runs_->requests.size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return runs_->calls.size() == 2; }, 5000));
         QCOMPARE(session_->runId(), 2);
 
         const auto endOlder = [&] {
             if (olderFails)
-                runs_->fail(0, "older failure");
+                runs_->fail(BacktestException("older failure"), 0);
             else
-                runs_->finish(0, result({1, 2}));
+                runs_->succeed(result({1, 2}), 0);
         };
         if (olderEndsFirst) {
             endOlder();
             QVERIFY(session_->running());
             QVERIFY(!session_->latestBacktest());
         }
-        runs_->finish(1, result({10000, 10500, 11000}, "null"));
+        runs_->succeed(result({10000, 10500, 11000}, "null"), 1);
         QVERIFY(!session_->running());
         if (!olderEndsFirst) endOlder();
 
@@ -256,7 +241,7 @@ private slots:
         QVERIFY(tickerPart);
         QCOMPARE(session_->edit(*tickerPart, QStringLiteral("QQQ")), std::nullopt);
         QVERIFY(session_->dirty());
-        QVERIFY(QTest::qWaitFor([this] { return runs_->requests.size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return runs_->calls.size() == 2; }, 5000));
 
         QCOMPARE(session_->save(*trees_), first);
         QFile file(first);
@@ -285,7 +270,7 @@ private slots:
         const Part part("x", PartKind::number, other, std::string("window-days"));
         QCOMPARE(session_->edit(part, QStringLiteral("5")), QStringLiteral("nothing to edit"));
         QVERIFY(!session_->dirty());
-        QVERIFY(runs_->requests.empty());
+        QVERIFY(runs_->calls.empty());
     }
 };
 
