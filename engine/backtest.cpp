@@ -5,6 +5,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -34,13 +35,14 @@ double maxOrNaN(double a, double b) {
     return a > b ? a : b;
 }
 
-// Descending in the total order of doubles, where every NaN counts as the largest value and
-// -0.0 sits below 0.0.
-bool rankedAbove(double a, double b) {
-    if (std::isnan(a)) return !std::isnan(b);
-    if (std::isnan(b)) return false;
-    if (a != b) return a > b;
-    return !std::signbit(a) && std::signbit(b);
+// A filter's rank of a value: smaller ranks higher, in the total order of doubles descending,
+// where every NaN counts as the largest value and -0.0 sits below 0.0. One integer comparison
+// instead of a chain of tests on every comparison of the ordering.
+std::uint64_t rankOf(double v) {
+    if (std::isnan(v)) return 0;
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const std::uint64_t ascending = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+    return ~ascending; // never 0: that ascending key would be a NaN's
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -226,7 +228,14 @@ struct BacktestRun::Node {
 
     // Per-visit working lists; a block never contains itself, so the walk never reenters them.
     std::vector<double> values;
-    std::vector<std::size_t> order;
+    struct Ranked {
+        std::uint64_t rank;
+        std::size_t position;
+        bool operator<(const Ranked& o) const {
+            return rank < o.rank || (rank == o.rank && position < o.position);
+        }
+    };
+    std::vector<Ranked> ranked;
 
     const ChildrenView& children() {
         if (!kids) kids.emplace(kestrow::children(block));
@@ -313,11 +322,17 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
         if (symbol == nameIds_.end() || static_cast<std::size_t>(symbol->second) >= symbolCount)
             continue;
         const auto s = static_cast<std::size_t>(symbol->second);
-        const Series values = computeIndicator(ref.fn(), ref.window(), keptCloses_[s]);
-        Series series(days, kNaN);
         const std::vector<std::int32_t>& at = barIndex_[s];
-        for (std::size_t d = 0; d < days; ++d)
-            if (at[d] >= 0) series[d] = values[static_cast<std::size_t>(at[d])];
+        Series values =
+            computeIndicator(ref.fn(), ref.window(), at.empty() ? closes_[s] : keptCloses_[s]);
+        Series series;
+        if (at.empty()) {
+            series = std::move(values);
+        } else {
+            series.assign(days, kNaN);
+            for (std::size_t d = 0; d < days; ++d)
+                if (at[d] >= 0) series[d] = values[static_cast<std::size_t>(at[d])];
+        }
         if (seriesIndex_.emplace(ref, series_.size()).second) series_.push_back(std::move(series));
     }
     keptCloses_ = {};
@@ -339,6 +354,7 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
     // start is the first day from then on on which no series is NaN.
     std::size_t first = 0;
     for (const auto& at : barIndex_) {
+        if (at.empty()) continue; // a bar on the first day already
         const auto own = std::find_if(at.begin(), at.end(), [](std::int32_t j) { return j >= 0; });
         first = std::max(first, static_cast<std::size_t>(own - at.begin()));
     }
@@ -444,6 +460,18 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
         std::vector<double>& close = closes_[s];
         std::vector<std::uint8_t>& traded = traded_[s];
         std::vector<std::int32_t>& at = barIndex_[s];
+        if (list == dates) {
+            // The usual case: a bar on every timeline day, so bar d counts on day d (an empty
+            // bar index stands for that) and the kept closes are the daily closes.
+            close = std::move(keptCloses_[s]);
+            traded.assign(days, 1);
+            if (atClose_) continue;
+            std::vector<double>& open = opens_[s];
+            open.resize(days);
+            for (std::size_t d = 0; d < days; ++d)
+                open[d] = (*given[s])[keptAt[s][d]].open;
+            continue;
+        }
         close.assign(days, kNaN);
         traded.assign(days, 0);
         at.assign(days, -1);
@@ -638,10 +666,6 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
 
 void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets& targets) {
     const std::size_t n = node.children().size();
-    node.order.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        node.order[i] = i;
-
     const bool sorting = node.sorts;
     if (sorting) {
         if (!node.sortWindowChecked) {
@@ -651,7 +675,7 @@ void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets
             node.sortWindowChecked = true;
         }
         if (node.kidSeries.size() < n) node.kidSeries.resize(n, nullptr);
-        node.values.resize(n);
+        node.ranked.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             if (!node.kidSeries[i]) {
                 const Node& kid = child(node, i);
@@ -659,7 +683,7 @@ void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets
                                                          json::textOf(node.block, "sort-by-fn"),
                                                          node.block.get("sort-by-window-days")));
             }
-            node.values[i] = (*node.kidSeries[i])[day];
+            node.ranked[i] = {rankOf((*node.kidSeries[i])[day]), i};
         }
     }
 
@@ -678,26 +702,24 @@ void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets
             last = kept;
     }
 
-    if (sorting) {
-        // The stable order by value is the order by value, then tree position; only the kept
-        // part of the list needs to be put in that order.
-        const auto ranked = [&](std::size_t a, std::size_t b) {
-            if (rankedAbove(node.values[a], node.values[b])) return true;
-            return !rankedAbove(node.values[b], node.values[a]) && a < b;
-        };
-        const auto begin = node.order.begin();
-        const auto from = begin + static_cast<std::ptrdiff_t>(first);
-        if (first > 0) {
-            std::nth_element(begin, from, node.order.end(), ranked);
-            std::sort(from, node.order.end(), ranked);
-        } else {
-            std::partial_sort(begin, begin + static_cast<std::ptrdiff_t>(last), node.order.end(),
-                              ranked);
-        }
-    }
     const double each = weight / static_cast<double>(last - first);
+    if (!sorting) {
+        for (std::size_t i = first; i < last; ++i)
+            walkNode(child(node, i), each, day, targets);
+        return;
+    }
+    // The stable order by value is the order by value, then tree position; only the kept part
+    // of the list needs to be put in that order.
+    const auto begin = node.ranked.begin();
+    const auto from = begin + static_cast<std::ptrdiff_t>(first);
+    if (first > 0) {
+        std::nth_element(begin, from, node.ranked.end());
+        std::sort(from, node.ranked.end());
+    } else {
+        std::partial_sort(begin, begin + static_cast<std::ptrdiff_t>(last), node.ranked.end());
+    }
     for (std::size_t i = first; i < last; ++i)
-        walkNode(child(node, node.order[i]), each, day, targets);
+        walkNode(child(node, node.ranked[i].position), each, day, targets);
 }
 
 BacktestRun::Weights BacktestRun::walk(const Object& block, double weight, std::size_t day) {
@@ -731,17 +753,15 @@ BacktestRun::Orders& BacktestRun::decideInto(std::size_t day, double value) {
     latest_ = targets.order;
 
     const std::size_t symbolCount = symbols_.size();
-    candidates_.clear();
+    targeted_.clear();
     for (const auto& [id, w] : targets.order)
         if (static_cast<std::size_t>(id) < symbolCount)
-            candidates_.push_back(static_cast<std::uint32_t>(id));
-    std::sort(candidates_.begin(), candidates_.end());
-    const std::size_t targeted = candidates_.size();
-    candidates_.insert(candidates_.end(), held_.begin(), held_.end());
-    std::inplace_merge(candidates_.begin(),
-                       candidates_.begin() + static_cast<std::ptrdiff_t>(targeted),
-                       candidates_.end());
-    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+            targeted_.push_back(static_cast<std::uint32_t>(id));
+    std::sort(targeted_.begin(), targeted_.end());
+    // Both lists are sorted without repeats; merging into a kept list allocates nothing.
+    candidates_.clear();
+    std::set_union(targeted_.begin(), targeted_.end(), held_.begin(), held_.end(),
+                   std::back_inserter(candidates_));
 
     orders_.clear();
     for (const std::uint32_t s : candidates_) {

@@ -196,6 +196,7 @@ private:
     Credits latest_;
     Targets scratch_;
     Orders orders_;
+    std::vector<std::uint32_t> targeted_;
     std::vector<std::uint32_t> candidates_;
 
     bool simulated_ = false;

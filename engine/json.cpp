@@ -139,7 +139,7 @@ double Value::asDouble() const {
 
 const std::string& Value::asString() const {
     if (!isString()) wrongKind("string");
-    return std::get<std::string>(v_);
+    return *std::get<Text>(v_);
 }
 
 Object Value::asObject() const {

@@ -100,9 +100,9 @@ public:
         requires(!std::same_as<T, bool> && !std::same_as<T, char>)
     Value(T i) : v_(static_cast<std::int64_t>(i)) {}
     Value(double d) : v_(d) {}
-    Value(const char* s) : v_(std::string(s)) {}
-    Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(const char* s) : v_(std::make_shared<const std::string>(s)) {}
+    Value(std::string s) : v_(std::make_shared<const std::string>(std::move(s))) {}
+    Value(std::string_view s) : v_(std::make_shared<const std::string>(s)) {}
     Value(Object o) : v_(std::move(o)) {}
     Value(Array a) : v_(std::move(a)) {}
 
@@ -133,7 +133,10 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Object, Array> v_;
+    // A text is never changed in place, so copies share it. Held by pointer, it keeps a Value at
+    // 24 bytes instead of 40: the result map holds millions of numbers.
+    using Text = std::shared_ptr<const std::string>;
+    std::variant<std::monostate, bool, std::int64_t, double, Text, Object, Array> v_;
 };
 
 struct ObjectData {
