@@ -892,7 +892,8 @@ json::Object BacktestRun::result() {
         for (const Change& c : changes_)
             bySymbol[next[c.symbol]++] = c;
     }
-    changes_ = {};
+    // Assigning {} would only empty a list and keep its memory: a fresh list releases it.
+    changes_ = std::vector<Change>();
 
     const std::size_t spy = static_cast<std::size_t>(nameIds_.at("SPY"));
     Array benchmarkSpy = numbers(closes_[spy].data() + start_);
@@ -922,7 +923,7 @@ json::Object BacktestRun::result() {
         quantity.push_back(holdings_[s]);
         marketValue.push_back("$" + json::formatDouble(held));
         allocation.push_back(json::formatDouble(held / finalValue) + "%");
-        closes_[s] = {};
+        closes_[s] = std::vector<double>();
     }
     closes_ = {};
 

@@ -10,15 +10,22 @@ ItemDelegate {
     id: card
     objectName: "sampleCard"
     property var row: ({})
+    // A row's field, or an empty one: a card whose row has gone away (the list rebuilt under a
+    // search) still evaluates its bindings once more before it is destroyed.
+    function field(name) {
+        if (row && row[name] !== undefined) return row[name]
+        return name === "values" ? [] : name === "open" || name === "hasFigures" ? false
+             : name === "gain" ? true : ""
+    }
 
     padding: 14
     background: Rectangle {
         radius: 12
         color: card.down ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
-        border.width: card.row.open ? 2 : 1
-        border.color: card.row.open ? card.Material.primary : "#D9D9DE"
+        border.width: card.field("open") ? 2 : 1
+        border.color: card.field("open") ? card.Material.primary : "#D9D9DE"
     }
-    onClicked: PageRoutes.openStrategy(card, card.row.path)
+    onClicked: PageRoutes.openStrategy(card, card.field("path"))
 
     contentItem: ColumnLayout {
         spacing: 8
@@ -30,7 +37,7 @@ ItemDelegate {
                 spacing: 2
                 Label {
                     Layout.fillWidth: true
-                    text: card.row.title
+                    text: card.field("title")
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
@@ -40,38 +47,38 @@ ItemDelegate {
                 Label {
                     Layout.fillWidth: true
                     visible: text.length > 0
-                    text: card.row.subtitle
-                    color: card.row.open ? card.Material.primary : card.Material.hintTextColor
+                    text: card.field("subtitle")
+                    color: card.field("open") ? card.Material.primary : card.Material.hintTextColor
                     elide: Text.ElideRight
                 }
             }
             Sparkline {
-                visible: card.row.values.length >= 2
+                visible: card.field("values").length >= 2
                 Layout.preferredWidth: 88
                 Layout.preferredHeight: 40
-                values: card.row.values
-                color: card.row.gain ? "#047857" : "#B91C1C"
+                values: card.field("values")
+                color: card.field("gain") ? "#047857" : "#B91C1C"
                 strokeWidth: 2
             }
         }
         Label {
             Layout.fillWidth: true
             visible: text.length > 0
-            text: card.row.description
+            text: card.field("description")
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
             color: card.Material.secondaryTextColor
         }
         RowLayout {
-            visible: card.row.hasFigures
+            visible: card.field("hasFigures")
             Layout.fillWidth: true
             spacing: 8
             Repeater {
                 model: [
-                    { label: "Annual return", value: card.row.annual, color: card.row.gain ? "#047857" : "#B91C1C" },
-                    { label: "Sharpe", value: card.row.sharpe, color: card.Material.foreground },
-                    { label: "Max drawdown", value: card.row.drawdown, color: "#B91C1C" }
+                    { label: "Annual return", value: card.field("annual"), color: card.field("gain") ? "#047857" : "#B91C1C" },
+                    { label: "Sharpe", value: card.field("sharpe"), color: card.Material.foreground },
+                    { label: "Max drawdown", value: card.field("drawdown"), color: "#B91C1C" }
                 ]
                 ColumnLayout {
                     required property var modelData

@@ -12,6 +12,13 @@ SwipeDelegate {
     id: card
     objectName: "libraryCard"
     property var row: ({})
+    // A row's field, or an empty one: a card whose row has gone away (the list rebuilt under a
+    // search) still evaluates its bindings once more before it is destroyed.
+    function field(name) {
+        if (row && row[name] !== undefined) return row[name]
+        return name === "values" ? [] : name === "open" || name === "hasFigures" ? false
+             : name === "gain" ? true : ""
+    }
     property bool deletable: false
     signal deleteRequested()
 
@@ -39,10 +46,10 @@ SwipeDelegate {
         radius: 12
         color: card.down ? Qt.tint(card.Material.backgroundColor, Qt.rgba(0, 0, 0, 0.04))
                          : card.Material.backgroundColor
-        border.width: card.row.open ? 2 : 1
-        border.color: card.row.open ? card.Material.primary : "#D9D9DE"
+        border.width: card.field("open") ? 2 : 1
+        border.color: card.field("open") ? card.Material.primary : "#D9D9DE"
     }
-    onClicked: PageRoutes.openStrategy(card, card.row.path)
+    onClicked: PageRoutes.openStrategy(card, card.field("path"))
 
     contentItem: RowLayout {
         spacing: 12
@@ -51,7 +58,7 @@ SwipeDelegate {
             spacing: 2
             Label {
                 Layout.fillWidth: true
-                text: card.row.title
+                text: card.field("title")
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
@@ -59,23 +66,23 @@ SwipeDelegate {
             Label {
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: card.row.subtitle
-                color: card.row.open ? card.Material.primary : card.Material.hintTextColor
+                text: card.field("subtitle")
+                color: card.field("open") ? card.Material.primary : card.Material.hintTextColor
                 elide: Text.ElideRight
             }
             Label {
-                visible: card.row.hasFigures
+                visible: card.field("hasFigures")
                 textFormat: Text.StyledText
-                text: "<font color='" + (card.row.gain ? "#047857" : "#B91C1C") + "'>" + card.row.annual
-                      + "</font> a year&nbsp;&nbsp;&nbsp;Sharpe " + card.row.sharpe
+                text: "<font color='" + (card.field("gain") ? "#047857" : "#B91C1C") + "'>" + card.field("annual")
+                      + "</font> a year&nbsp;&nbsp;&nbsp;Sharpe " + card.field("sharpe")
             }
         }
         Sparkline {
-            visible: card.row.values.length >= 2
+            visible: card.field("values").length >= 2
             Layout.preferredWidth: 88
             Layout.preferredHeight: 40
-            values: card.row.values
-            color: card.row.gain ? "#047857" : "#B91C1C"
+            values: card.field("values")
+            color: card.field("gain") ? "#047857" : "#B91C1C"
             strokeWidth: 2
         }
     }

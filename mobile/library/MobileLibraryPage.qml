@@ -57,6 +57,9 @@ Page {
         boundsBehavior: Flickable.DragOverBounds
         clip: true
         reuseItems: false
+        // No current card: the list would give a new current card the focus, taking it from
+        // the search field after the first keystroke.
+        currentIndex: -1
         // Pulled down past the top by more than 80 pixels: read the files again.
         onDragEnded: if (contentY - originY < -80) library.refresh()
 
@@ -111,8 +114,7 @@ Page {
                 id: loader
                 x: list.cardX
                 width: list.cardWidth
-                sourceComponent: slot.model.own && !library.searching ? swipeCard
-                               : slot.model.own ? plainCard : sampleCard
+                sourceComponent: slot.model.own ? ownCard : sampleCard
                 property var row: slot.model
             }
         }
@@ -148,24 +150,21 @@ Page {
     }
 
     Component {
-        id: plainCard
-        LibraryCard { row: parent ? parent.row : ({}) }
-    }
-    Component {
         id: sampleCard
         SampleCard { row: parent ? parent.row : ({}) }
     }
+    // Own strategies can be swiped away only while not searching.
     Component {
-        id: swipeCard
+        id: ownCard
         LibraryCard {
-            id: swiped
-            objectName: "swipeRow"
+            id: own
+            objectName: "ownCard"
             row: parent ? parent.row : ({})
-            deletable: true
-            onDeleteRequested: library.deleteStrategy(row.path)
+            deletable: !library.searching
+            onDeleteRequested: library.deleteStrategy(field("path"))
             Connections {
                 target: library
-                function onDeleteDeclined(path) { if (path === swiped.row.path) swiped.swipe.close() }
+                function onDeleteDeclined(path) { if (path === own.field("path")) own.swipe.close() }
             }
         }
     }

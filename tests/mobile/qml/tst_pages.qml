@@ -16,6 +16,15 @@ TestCase {
     Component { id: libraryComponent; MobileLibraryPage { width: 800; height: 800 } }
     Component { id: settingsComponent; MobileSettingsPage { width: 800; height: 800 } }
     Component { id: createComponent; MobileCreatePage { width: 800; height: 800 } }
+    Component {
+        id: cardComponent
+        LibraryCard {
+            width: 600
+            row: ({ path: "my_strat_files/Mine.json", title: "Mine", subtitle: "", open: false,
+                    hasFigures: false, values: [] })
+        }
+    }
+    SignalSpy { id: deleteSpy; signalName: "deleteRequested" }
 
     function init() {
         failOnWarning(/.?/)
@@ -35,6 +44,33 @@ TestCase {
         mouseClick(findChild(page, "clearSearch"))
         compare(search.text, "")
         verify(summary.text === "Strategies you save show up here." || summary.text.endsWith("strateg" + (summary.text.startsWith("1 ") ? "y" : "ies")))
+    }
+
+    // Dragged with the mouse from right to left, an own card is swiped away and asks for its
+    // deletion; a card that is not deletable does not move.
+    function test_library_card_swipes_away_with_the_mouse() {
+        const card = createTemporaryObject(cardComponent, tc, { deletable: true })
+        deleteSpy.clear()
+        deleteSpy.target = card
+        waitForRendering(card)
+        mousePress(card, 560, card.height / 2)
+        for (let x = 540; x >= 20; x -= 20)
+            mouseMove(card, x, card.height / 2, 10)
+        mouseRelease(card, 20, card.height / 2)
+        tryCompare(deleteSpy, "count", 1)
+        compare(card.swipe.complete, true)
+
+        const fixed = createTemporaryObject(cardComponent, tc, { deletable: false })
+        deleteSpy.clear()
+        deleteSpy.target = fixed
+        waitForRendering(fixed)
+        mousePress(fixed, 560, fixed.height / 2)
+        for (let x = 540; x >= -40; x -= 20)
+            mouseMove(fixed, x, fixed.height / 2, 10)
+        // Let go outside the card, so that it is no tap either.
+        mouseRelease(fixed, -40, fixed.height / 2)
+        compare(fixed.swipe.position, 0)
+        compare(deleteSpy.count, 0)
     }
 
     function test_settings_shows_its_sections_once_ready() {
