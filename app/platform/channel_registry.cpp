@@ -18,10 +18,6 @@ void ChannelRegistry::removeHandler(const QString& channel) {
     handlers_.remove(channel);
 }
 
-bool ChannelRegistry::hasHandler(const QString& channel) const {
-    return handlers_.contains(channel);
-}
-
 void ChannelRegistry::invoke(const QString& channel, const QString& method, const QJsonValue& args,
                              ChannelReplyFn reply) {
     // Replies are delivered from the event loop so that callers never see their callback run

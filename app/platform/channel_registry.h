@@ -47,7 +47,6 @@ public:
     // Replaces any handler already on the channel.
     void setHandler(const QString& channel, ChannelHandler handler);
     void removeHandler(const QString& channel);
-    bool hasHandler(const QString& channel) const;
 
     // An unknown channel answers with the code "channel-not-found".
     void invoke(const QString& channel, const QString& method, const QJsonValue& args,

@@ -60,6 +60,7 @@ void Scheduler::singleShot(int ms, QObject* context, std::function<void()> fn) {
 void Timer::start(int ms) {
     stop();
     scheduler_ = &Scheduler::instance();
+    schedulerLife_ = scheduler_->lifetime();
     handle_ = scheduler_->schedule(ms, [this] {
         handle_ = 0;
         fn_();
@@ -68,7 +69,7 @@ void Timer::start(int ms) {
 
 void Timer::stop() {
     if (handle_ == 0) return;
-    scheduler_->cancel(handle_);
+    if (!schedulerLife_.expired()) scheduler_->cancel(handle_);
     handle_ = 0;
 }
 

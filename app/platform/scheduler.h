@@ -31,10 +31,18 @@ public:
     using Handle = std::uint64_t;
     virtual Handle schedule(int ms, std::function<void()> fn) = 0;
     virtual void cancel(Handle handle) = 0;
+
+    // Expires when this scheduler is destroyed, so that a timer outliving a test's scheduler
+    // (an app-wide object's timer, say) does not call into it.
+    std::weak_ptr<const void> lifetime() const { return life_; }
+
+private:
+    std::shared_ptr<const void> life_ = std::make_shared<int>(0);
 };
 
 // A restartable single-shot timer. It stays with the scheduler that was current at its start,
-// so a test that swaps schedulers between two starts cannot leave a callback behind.
+// so a test that swaps schedulers between two starts cannot leave a callback behind; once that
+// scheduler is gone, the timer simply counts as stopped.
 class Timer {
 public:
     explicit Timer(std::function<void()> fn) : fn_(std::move(fn)) {}
@@ -45,11 +53,12 @@ public:
     // Starts the wait again when it is running.
     void start(int ms);
     void stop();
-    bool isActive() const { return handle_ != 0; }
+    bool isActive() const { return handle_ != 0 && !schedulerLife_.expired(); }
 
 private:
     std::function<void()> fn_;
     Scheduler* scheduler_ = nullptr;
+    std::weak_ptr<const void> schedulerLife_;
     Scheduler::Handle handle_ = 0;
 };
 

@@ -19,7 +19,6 @@ public:
         const std::optional<QDateTime> marked = std::exchange(stamp(), std::nullopt);
         return marked && marked->msecsTo(Scheduler::instance().now()) < 3000;
     }
-    static const std::optional<QDateTime>& lastMark() { return stamp(); }
 
 private:
     static std::optional<QDateTime>& stamp() {

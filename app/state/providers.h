@@ -43,7 +43,6 @@ public:
         return found == entries_.end() ? nullptr : static_cast<T*>(found->second.object.get());
     }
 
-    bool isRegistered(const std::type_info& type) const { return entries_.contains(type); }
     bool anyCreated() const;
 
 private:

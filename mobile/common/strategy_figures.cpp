@@ -2,6 +2,7 @@
 
 #include "ai_strategy.h"
 #include "strategy_tree.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,11 +24,6 @@ double numberOf(const json::Value& value) {
     if (first < last && *first == '+') ++first;
     const auto [end, error] = std::from_chars(first, last, parsed);
     return error == std::errc() ? parsed : 0;
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace
@@ -65,9 +61,9 @@ std::vector<std::string> strategyTickers(const json::Object& tree) {
         if (textOf(node, "step") != "asset") continue;
         const json::Value* ticker = node.find("ticker");
         if (!ticker || ticker->isNull()) continue;
-        std::string text = upper(json::textOf(*ticker));
-        if (std::find(tickers.begin(), tickers.end(), text) == tickers.end())
-            tickers.push_back(std::move(text));
+        std::string symbol = text::upperAscii(json::textOf(*ticker));
+        if (std::find(tickers.begin(), tickers.end(), symbol) == tickers.end())
+            tickers.push_back(std::move(symbol));
     }
     return tickers;
 }

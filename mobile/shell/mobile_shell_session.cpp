@@ -5,6 +5,7 @@
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
 #include "run/offset_providor.h"
+#include "settings_page.h"
 #include "store/tree_provider.h"
 
 #include <QPointer>
@@ -24,7 +25,8 @@ void setUpShell(Providers& providers, QObject* shell) {
         [&counter] { return static_cast<int>(counter.dates().size()); });
     Preferences::getInstance([guard = QPointer<QObject>(shell), &providers](Preferences* prefs) {
         if (!guard) return;
-        const bool on = prefs && prefs->getBool(QStringLiteral("enable_flow_inspection")).value_or(false);
+        const bool on =
+            prefs && prefs->getBool(MobileSettingsModel::kFlowInspectionKey).value_or(false);
         providers.read<OffsetProvidor>().set_flow_inspection(on, false);
     });
 }

@@ -48,6 +48,22 @@ private slots:
         QCOMPARE(fired, 0);
     }
 
+    void aTimerOutlivingItsSchedulerCountsAsStopped() {
+        int fired = 0;
+        Timer timer([&] { ++fired; });
+        {
+            FakeScheduler fake;
+            Scheduler::setInstance(&fake);
+            timer.start(100);
+            QVERIFY(timer.isActive());
+            Scheduler::setInstance(nullptr);
+        }
+        QVERIFY(!timer.isActive());
+        timer.stop(); // must not reach the destroyed scheduler
+        timer.start(1); // and it starts again on the current one
+        QTRY_COMPARE(fired, 1);
+    }
+
     void callbacksRunInDueOrderWithTheirTime() {
         FakeScheduler fake;
         Scheduler::setInstance(&fake);
