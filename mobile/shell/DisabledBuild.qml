@@ -5,6 +5,7 @@ import Kestrow
 
 // What a build switched off by the remote configuration shows, for the rest of the run.
 Control {
+    id: disabled
     objectName: "disabledBuild"
 
     // The toolkit's own colours, not the application's.
@@ -34,5 +35,6 @@ Control {
         onClicked: UrlLauncher.launch(BuildInfo.website)
     }
 
-    FocusRing {}
+    // This screen's overlay: the ring's own is asked for before the ring is in a window.
+    FocusRing { parent: disabled.Overlay.overlay }
 }

@@ -136,7 +136,9 @@ Control {
         }
     }
 
-    FocusRing {}
+    // The root screen's overlay: the ring's own is asked for before the ring is in the window,
+    // and it would stay without one (and never show) when this screen is the view's root.
+    FocusRing { parent: root.Overlay.overlay }
 
     property bool closing: false
     Component.onCompleted: NavigationService.attachRoot(root)
