@@ -10,54 +10,54 @@ import QtQuick.Controls.Material
 Item {
     id: host
 
-Rectangle {
-    id: ring
-    objectName: "focusRing"
+    Rectangle {
+        id: ring
+        objectName: "focusRing"
 
-    // Controls tell keyboard focus apart with visualFocus; other items have none and get no ring.
-    readonly property Item target: host.Window.activeFocusItem
-    readonly property bool shown: target !== null && target.visualFocus === true
-    readonly property int gap: 2
+        // Controls tell keyboard focus apart with visualFocus; other items have none and get no ring.
+        readonly property Item target: host.Window.activeFocusItem
+        readonly property bool shown: target !== null && target.visualFocus === true
+        readonly property int gap: 2
 
-    parent: host.Overlay.overlay
-    z: 1000000
-    visible: shown && width > 0
-    color: "transparent"
-    radius: 8
-    border.width: 2
-    border.color: Material.accentColor
+        parent: host.Overlay.overlay
+        z: 1000000
+        visible: shown && width > 0
+        color: "transparent"
+        radius: 8
+        border.width: 2
+        border.color: Material.accentColor
 
-    function place() {
-        if (!shown || !parent) {
-            width = 0
-            return
+        function place() {
+            if (!shown || !parent) {
+                width = 0
+                return
+            }
+            // Kept inside the window, so that a control at its edge keeps the whole ring.
+            const box = target.mapToItem(parent, 0, 0, target.width, target.height)
+            const left = Math.max(0, box.x - gap)
+            const top = Math.max(0, box.y - gap)
+            x = left
+            y = top
+            width = Math.min(parent.width, box.x + box.width + gap) - left
+            height = Math.min(parent.height, box.y + box.height + gap) - top
         }
-        // Kept inside the window, so that a control at its edge keeps the whole ring.
-        const box = target.mapToItem(parent, 0, 0, target.width, target.height)
-        const left = Math.max(0, box.x - gap)
-        const top = Math.max(0, box.y - gap)
-        x = left
-        y = top
-        width = Math.min(parent.width, box.x + box.width + gap) - left
-        height = Math.min(parent.height, box.y + box.height + gap) - top
-    }
 
-    onShownChanged: place()
-    onTargetChanged: place()
+        onShownChanged: place()
+        onTargetChanged: place()
 
-    // The focused control or anything holding it may move or change size.
-    Connections {
-        target: ring.target
-        ignoreUnknownSignals: true
-        function onXChanged() { ring.place() }
-        function onYChanged() { ring.place() }
-        function onWidthChanged() { ring.place() }
-        function onHeightChanged() { ring.place() }
+        // The focused control or anything holding it may move or change size.
+        Connections {
+            target: ring.target
+            ignoreUnknownSignals: true
+            function onXChanged() { ring.place() }
+            function onYChanged() { ring.place() }
+            function onWidthChanged() { ring.place() }
+            function onHeightChanged() { ring.place() }
+        }
+        Connections {
+            target: ring.parent
+            function onWidthChanged() { ring.place() }
+            function onHeightChanged() { ring.place() }
+        }
     }
-    Connections {
-        target: ring.parent
-        function onWidthChanged() { ring.place() }
-        function onHeightChanged() { ring.place() }
-    }
-}
 }
