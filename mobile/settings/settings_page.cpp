@@ -76,6 +76,9 @@ QString MobileSettingsModel::marketDataTitle() const {
     // A run takes the own pair only when both halves are set.
     if (KeyPair{keyId_.trimmed(), secret_.trimmed()}.complete())
         return QStringLiteral("Your own key is used for price data.");
+    // A build without a guest pair has nothing to fall back on: a run asks for the user's keys.
+    if (!AlpacaCredentials::guestPair().complete())
+        return QStringLiteral("Add your own key and secret to back-test strategies.");
     return QStringLiteral(
         "Using the shared guest key, limited to 200 requests a minute for everyone.");
 }

@@ -195,11 +195,18 @@ private slots:
         QTRY_VERIFY(settings.ready());
         QTRY_COMPARE(settings.alpacaKeyId(), QString("stored-id"));
         const QString guest = "Using the shared guest key, limited to 200 requests a minute for everyone.";
-        QCOMPARE(settings.marketDataTitle(), guest); // a key id without its secret
+        const QString none = "Add your own key and secret to back-test strategies.";
+        QCOMPARE(settings.marketDataTitle(), none); // a key id without its secret, no guest pair
+        qputenv("KESTROW_ALPACA_GUEST_KEY_ID", "guest-id");
+        qputenv("KESTROW_ALPACA_GUEST_SECRET", "guest-secret");
+        QCOMPARE(settings.marketDataTitle(), guest);
         settings.editAlpacaSecret("s");
         QCOMPARE(settings.marketDataTitle(), QString("Your own key is used for price data."));
         settings.editAlpacaKeyId("");
         QCOMPARE(settings.marketDataTitle(), guest);
+        qunsetenv("KESTROW_ALPACA_GUEST_KEY_ID");
+        qunsetenv("KESTROW_ALPACA_GUEST_SECRET");
+        QCOMPARE(settings.marketDataTitle(), none);
         QTRY_COMPARE(store.items.value(kAlpacaSecretEntry), QString("s"));
         QTRY_VERIFY(!store.items.contains(kAlpacaKeyEntry));
     }
