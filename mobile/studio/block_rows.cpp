@@ -57,16 +57,8 @@ private:
                 if (active) taken = true;
                 branchInactive = inactive || !active;
             }
-            auto heading = std::make_shared<TreeRow>();
-            heading->node = branch;
-            heading->parent = ifNode;
-            heading->depth = depth;
-            heading->slot = branch;
-            heading->slotParent = ifNode;
-            heading->ancestors = above;
-            heading->isBranch = true;
-            heading->inactive = branchInactive;
-            out_.push_back(heading);
+            const RowPtr heading =
+                add(branch, ifNode, depth, branch, ifNode, above, branchInactive, true);
             if (collapsed(branch)) continue;
             const std::vector<RowPtr> inBranch = plus(above, heading);
             for (const Object& child : objectChildren(branch)) {
@@ -85,13 +77,20 @@ private:
             parent = shown;
             shown = objectChildren(shown).front();
         }
+        return add(shown, parent, depth, child, container, above, inactive, false);
+    }
+
+    RowPtr add(const Object& node, const Object& parent, int depth, const Object& slot,
+               const Object& slotParent, const std::vector<RowPtr>& above, bool inactive,
+               bool isBranch) {
         auto row = std::make_shared<TreeRow>();
-        row->node = shown;
+        row->node = node;
         row->parent = parent;
         row->depth = depth;
-        row->slot = child;
-        row->slotParent = container;
+        row->slot = slot;
+        row->slotParent = slotParent;
         row->ancestors = above;
+        row->isBranch = isBranch;
         row->inactive = inactive;
         out_.push_back(row);
         return row;
