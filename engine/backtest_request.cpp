@@ -4,6 +4,7 @@
 #include "strategy_tree.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string_view>
 
@@ -19,6 +20,33 @@ void refuseInitialCash(double cash) {
 void refuseSlippage(double bps) {
     if (!(bps >= 0 && bps < 10000)) throw BacktestException(kSlippageMessage);
 }
+
+namespace {
+
+// A day of the calendar written as YYYY-MM-DD.
+bool isCalendarDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    const auto number = [&](std::size_t from, std::size_t count) {
+        int n = 0;
+        for (std::size_t i = from; i < from + count; ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    const std::chrono::year_month_day day{std::chrono::year(number(0, 4)),
+                                          std::chrono::month(static_cast<unsigned>(number(5, 2))),
+                                          std::chrono::day(static_cast<unsigned>(number(8, 2)))};
+    return day.ok();
+}
+
+void refuseDateForm(std::string_view which, const std::string& date) {
+    if (!isCalendarDate(date))
+        throw BacktestException("the " + std::string(which) + " date " + date +
+                                " is not a date of the form YYYY-MM-DD");
+}
+
+} // namespace
 
 std::vector<std::string> strategySymbols(const Object& tree) {
     std::vector<std::string> symbols;
@@ -62,6 +90,9 @@ json::Object handleBacktestRequest(const Value& request, const MarketDataOptions
     double slippageBps = numbers::tryParseDouble(textOr("slippage_bps", "0")).value_or(0.0);
     if (std::isnan(slippageBps)) slippageBps = 0.0;
     refuseSlippage(slippageBps);
+    // Texts of another form would be compared as texts, and cached under their own names.
+    refuseDateForm("start", from);
+    refuseDateForm("end", to);
     // An empty range would be fetched and cached for nothing before failing for lack of history.
     if (from > to)
         throw BacktestException("the start date " + from + " is after the end date " + to);

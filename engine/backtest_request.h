@@ -27,9 +27,10 @@ void refuseSlippage(double bps);
 
 // Runs a request {"params": {...}, "data": tree}: collects the symbols, loads their bars
 // (cache files or the market-data service, through `options`) and runs the back-test.
-// "params" or "data" that is not a map is a TypeError; an initial cash that is a number but not
-// a finite one above 0 is refused (kInitialCashMessage) before any bar is loaded; one that is no
-// number fails with "Invalid double" after loading.
+// "params" or "data" that is not a map is a TypeError. Refused before any bar is loaded: a
+// "from" or "to" that is not a calendar day written YYYY-MM-DD, a "from" after the "to", and an
+// initial cash that is a number but not a finite one above 0 (kInitialCashMessage); a cash that
+// is no number fails with "Invalid double" after loading.
 json::Object handleBacktestRequest(const json::Value& request,
                                    const MarketDataOptions& options = {});
 
