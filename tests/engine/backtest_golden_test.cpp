@@ -14,6 +14,7 @@
 #include "backtest.h"
 #include "numbers.h"
 #include "strategy_tree.h"
+#include "shared_data.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,6 @@ namespace fs = std::filesystem;
 
 const fs::path kGoldenFolder = fs::path(KESTROW_SOURCE_DIR) / "tests/fixtures/backtest/golden";
 const fs::path kSamples = fs::path(KESTROW_SOURCE_DIR) / "resources/strat_files";
-
-fs::path priceFolder() {
-    if (const char* dir = std::getenv("KESTROW_SHARED_DATA_DIR"); dir && *dir)
-        return fs::path(dir) / "prices";
-    return fs::path(KESTROW_SHARED_DATA_DIR) / "prices";
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -75,7 +70,7 @@ std::vector<Bar> barsFromCsv(const fs::path& file) {
 BarsBySymbol realBars(const std::vector<std::string>& symbols) {
     BarsBySymbol out;
     for (const std::string& symbol : symbols)
-        out.set(symbol, barsFromCsv(priceFolder() / (symbol + ".csv")));
+        out.set(symbol, barsFromCsv(kestrow::testing::sharedPricesDir() / (symbol + ".csv")));
     return out;
 }
 
@@ -432,8 +427,8 @@ class GoldenResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GoldenResult, MatchesItsGoldenFileByteForByte) {
     const Case& c = GetParam();
-    if (c.realBars && !fs::is_directory(priceFolder()))
-        GTEST_SKIP() << "no price folder at " << priceFolder();
+    if (c.realBars && !fs::is_directory(kestrow::testing::sharedPricesDir()))
+        GTEST_SKIP() << "no price folder at " << kestrow::testing::sharedPricesDir();
     const Outcome o = outcome(c);
     const std::string got = goldenForm(o);
     const std::string compact = o.result ? json::encode(*o.result) : o.failure;
