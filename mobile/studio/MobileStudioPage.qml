@@ -45,7 +45,7 @@ Page {
     onPartEditRequested: part => studio.openPartEditor(part)
     onDescriptionEditRequested: studio.editRoot()
 
-    background: Rectangle { color: "#F8FAFC" }
+    background: Rectangle { color: AppTheme.surfaceDim }
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -86,12 +86,12 @@ Page {
                     x: 16
                     width: parent.width - 32
                     text: studio.title
-                    font.pixelSize: 28
+                    font.pixelSize: AppTheme.fontDisplay
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    color: "#111827"
+                    color: AppTheme.textTitle
                 }
                 Label {
                     objectName: "studioDescription"
@@ -110,8 +110,8 @@ Page {
                     width: parent.width - 32
                     height: 44
                     radius: 22
-                    color: "white"
-                    border.color: "#E5E7EB"
+                    color: AppTheme.surface
+                    border.color: AppTheme.border
                     Row {
                         anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
                         spacing: 10
@@ -174,7 +174,7 @@ Page {
                             background: Rectangle {
                                 implicitHeight: 36
                                 color: parent.checked ? Qt.alpha(parent.Material.primary, 0.12) : "transparent"
-                                border.color: "#D1D5DB"
+                                border.color: AppTheme.borderStrong
                             }
                             topInset: 0
                             bottomInset: 0
@@ -231,8 +231,8 @@ Page {
             height: blocks.pins.length > 0 ? pinColumn.implicitHeight + 8 : 0
             Behavior on height { NumberAnimation { duration: 150 } }
             clip: true
-            color: Qt.rgba(0.97, 0.98, 0.99, 0.97)
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#E5E7EB"; visible: parent.height > 0 }
+            color: AppTheme.surfaceTranslucent
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.border; visible: parent.height > 0 }
             Column {
                 id: pinColumn
                 y: 4
@@ -249,13 +249,13 @@ Page {
                         padding: 4
                         contentItem: RowLayout {
                             spacing: 8
-                            Label { text: "L" + modelData.depth; font.pixelSize: 11; color: "#6B7280" }
+                            Label { text: "L" + modelData.depth; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.label
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                font.pixelSize: 13
+                                font.pixelSize: AppTheme.fontBody
                             }
                             Image { width: 14; height: 14; sourceSize: Qt.size(28, 28); source: "icons/arrow_up.svg" }
                         }
@@ -270,7 +270,7 @@ Page {
             id: titleBar
             width: list.width
             height: page.pinnedExtent
-            Material.background: "#F8FAFC"
+            Material.background: AppTheme.surfaceDim
             Material.elevation: list.contentY - list.originY > 8 ? 2 : 0
             RowLayout {
                 anchors { fill: parent; leftMargin: 16; rightMargin: 4 }
@@ -280,7 +280,7 @@ Page {
                     Layout.fillWidth: true
                     text: studio.title
                     elide: Text.ElideRight
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.fontTitle
                     font.weight: Font.DemiBold
                     opacity: list.contentY - list.originY > 60 ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 150 } }
@@ -343,7 +343,7 @@ Page {
             width: list.width - 48
             height: 56
             radius: 12
-            color: "white"
+            color: AppTheme.surface
             border.color: page.Material.primary
             opacity: 0.95
             property alias text: proxyLabel.text
@@ -351,7 +351,7 @@ Page {
                 id: proxyLabel
                 anchors { left: parent.left; leftMargin: 16; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
                 elide: Text.ElideRight
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.fontSubtitle
                 font.weight: Font.Medium
             }
         }
@@ -403,7 +403,7 @@ Page {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "This strategy is empty"
-                    font.pixelSize: 20
+                    font.pixelSize: AppTheme.fontTitleLarge
                     font.weight: Font.DemiBold
                 }
                 Label {
@@ -427,8 +427,8 @@ Page {
             objectName: "sentenceCard"
             implicitHeight: sentenceColumn.implicitHeight + 32
             radius: 12
-            color: "white"
-            border.color: "#E5E7EB"
+            color: AppTheme.surface
+            border.color: AppTheme.border
             Column {
                 id: sentenceColumn
                 x: 16
@@ -437,7 +437,7 @@ Page {
                 spacing: 12
                 Label {
                     text: "TAP A HIGHLIGHTED PART TO CHANGE IT"
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.fontCaption
                     font.letterSpacing: 0.8
                     color: page.Material.secondaryTextColor
                 }
@@ -451,7 +451,7 @@ Page {
                     text: "To add, remove or move blocks, switch to Blocks."
                     wrapMode: Text.Wrap
                     color: page.Material.secondaryTextColor
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.fontBody
                 }
             }
         }
