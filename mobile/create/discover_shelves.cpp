@@ -2,8 +2,8 @@
 
 #include "ai_strategy.h"
 #include "tables/sample_categories.h"
+#include "common/strategy_figures.h"
 #include "theme/theme_tokens.h"
-#include "strategy_figures.h"
 
 #include <algorithm>
 #include <array>
