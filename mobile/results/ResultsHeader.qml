@@ -167,9 +167,10 @@ Column {
                 icon.height: 18
                 flat: false
                 highlighted: false
-                // A raised button's shadow shows through the tonal fill as a dark smudge.
+                // A see-through fill is drawn through the button's shadow layer as a dark
+                // smudge: the tonal colour is mixed onto the surface beforehand instead.
                 Material.elevation: 0
-                Material.background: Qt.rgba(0.31, 0.27, 0.9, 0.12)
+                Material.background: Qt.tint(header.Material.backgroundColor, Qt.rgba(0.31, 0.27, 0.9, 0.12))
                 Material.foreground: Material.accentColor
                 font.capitalization: Font.MixedCase
                 onClicked: header.view.retry()
