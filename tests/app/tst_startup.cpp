@@ -8,7 +8,7 @@
 #include "startup/analytics.h"
 #include "startup/main.h"
 #include "state/mobile_nav.h"
-#include "mobile_storage.h"
+#include "startup/mobile_storage.h"
 #include "navigation/navigation_service.h"
 
 #include <QDir>

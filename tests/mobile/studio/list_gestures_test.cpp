@@ -1,4 +1,4 @@
-#include "list_gestures.h"
+#include "studio/list_gestures.h"
 
 #include <gtest/gtest.h>
 
