@@ -10,7 +10,7 @@
 #include "navigation/navigation_service.h"
 #include "run/offset_providor.h"
 #include "tables/output.h"
-#include "run/palette.h"
+#include "theme/palette.h"
 #include "platform/preferences.h"
 #include "store/tree_provider.h"
 
