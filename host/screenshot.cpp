@@ -3,7 +3,7 @@
 #include "json.h"
 #include "market_data.h"
 #include "navigation/navigation_service.h"
-#include "common/strategy_opening.h"
+#include "common/strategy_flows.h"
 #include "platform/preferences.h"
 #include "platform/scheduler.h"
 #include "run/counter.h"

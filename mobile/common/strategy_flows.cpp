@@ -1,6 +1,7 @@
-#include "strategy_opening.h"
+#include "strategy_flows.h"
 
 #include "navigation/navigation_service.h"
+#include "navigation/prompts.h"
 #include "platform/scheduler.h"
 #include "reports/error_boundary.h"
 #include "reports/uncaught_errors.h"
@@ -13,6 +14,11 @@ namespace kestrow {
 
 namespace {
 
+QString openStrategyName(Providers& providers) {
+    const json::Value name = providers.read<TreeProvider>().tree().get("name");
+    return name.isNull() ? QString() : QString::fromStdString(json::textOf(name));
+}
+
 void openingSteps(NavigationService& navigation, QPointer<QObject> screen, const QString& path) {
     openInStudio(screen, path);
     navigation.providers().read<MobileNav>().go(MobileTab::studio);
@@ -21,28 +27,73 @@ void openingSteps(NavigationService& navigation, QPointer<QObject> screen, const
 
 } // namespace
 
+QString mayNotBacktestNote(const QStringList& problems) {
+    if (problems.isEmpty()) return {};
+    return QStringLiteral("This may not backtest: ") + problems.join(QStringLiteral("; ")) +
+           QLatin1Char('.');
+}
+
+static bool unsavedChangesToLose(Providers& providers) {
+    return providers.read<Undo>().somethingChanged() && !providers.read<TreeProvider>().openDeleted();
+}
+
+void askToDiscardUnsavedChanges(std::function<void()> discarded) {
+    Providers& providers = NavigationService::instance().providers();
+    if (!unsavedChangesToLose(providers)) {
+        discarded();
+        return;
+    }
+    confirmMobile(QStringLiteral("Discard unsaved changes?"),
+                  QStringLiteral("\u201C") + openStrategyName(providers) +
+                      QStringLiteral("\u201D has changes that are not saved."),
+                  [&providers, discarded = std::move(discarded)](bool discard) {
+                      if (!discard) return;
+                      providers.read<Undo>().set_something_changed(false);
+                      discarded();
+                  },
+                  QStringLiteral("Discard"));
+}
+
+void newStrategy(QObject* screen) {
+    const QPointer<QObject> caller(screen);
+    promptMobile(QStringLiteral("New strategy"), QStringLiteral("Name"),
+                 [caller](const std::optional<QString>& answer) {
+        const QString name = answer.value_or(QString()).trimmed();
+        if (!caller || name.isEmpty()) return;
+        const auto make = [caller, name] {
+            if (!caller) return;
+            guardQmlCall([&] {
+                Providers& providers = NavigationService::instance().providers();
+                providers.read<TreeProvider>().new_strat_file(name);
+                Undo& undo = providers.read<Undo>();
+                undo.clear_history();
+                undo.set_something_changed(false);
+                providers.read<Counter>().clear_everything();
+                providers.read<MobileNav>().go(MobileTab::studio);
+            });
+        };
+        if (!unsavedChangesToLose(NavigationService::instance().providers())) {
+            make();
+            return;
+        }
+        // Making a strategy replaces the open one, so unsaved edits are asked about first, as
+        // when another strategy is opened; asked once the name's dialog has gone.
+        Scheduler::instance().singleShot(0, caller, [make] { askToDiscardUnsavedChanges(make); });
+    });
+}
+
+void deleteStrategy(const QString& path) {
+    TreeProvider& trees = NavigationService::instance().providers().read<TreeProvider>();
+    trees.delete_strat_file_if_exists(path);
+    trees.notifyListeners();
+}
+
 void mobileOpenStrategy(QObject* screen, const QString& path) {
     // Captured first, so that both stay usable after the dialog.
     NavigationService& navigation = NavigationService::instance();
     const QPointer<QObject> caller(screen);
-    Undo& undo = navigation.providers().read<Undo>();
-    if (!undo.somethingChanged()) {
-        openingSteps(navigation, caller, path);
-        return;
-    }
-    const TreeProvider& trees = navigation.providers().read<TreeProvider>();
-    const json::Value name = trees.tree().get("name");
-    const QString title = name.isNull() ? QString() : QString::fromStdString(json::textOf(name));
-    navigation.showDialog(
-        {QStringLiteral("Discard unsaved changes?"),
-         QStringLiteral("\u201C") + title + QStringLiteral("\u201D has changes that are not saved."),
-         {QStringLiteral("Cancel"), QStringLiteral("Discard")},
-         std::nullopt},
-        [&navigation, caller, path](const DialogAnswer& answer) {
-            if (answer.button != QStringLiteral("Discard")) return;
-            navigation.providers().read<Undo>().set_something_changed(false);
-            openingSteps(navigation, caller, path);
-        });
+    askToDiscardUnsavedChanges(
+        [&navigation, caller, path] { openingSteps(navigation, caller, path); });
 }
 
 void openInStudio(QObject* screen, const QString& path) {

@@ -6,7 +6,7 @@
 #include "editors/part_editor.h"
 #include "reports/error_boundary.h"
 #include "store/tree_provider.h"
-#include "common/strategy_opening.h"
+#include "common/strategy_flows.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -92,10 +92,7 @@ QVariantList MobileCreateModel::sentence() const {
 }
 
 QString MobileCreateModel::problemsNote() const {
-    const QStringList problems = session_.problems();
-    if (problems.isEmpty()) return {};
-    return QStringLiteral("This may not backtest: ") + problems.join(QStringLiteral("; ")) +
-           QLatin1Char('.');
+    return mayNotBacktestNote(session_.problems());
 }
 
 QString MobileCreateModel::backtestState() const {
