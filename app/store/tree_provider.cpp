@@ -59,7 +59,7 @@ json::Object strategyFromBytes(const QByteArray& bytes) {
     return value.asObject();
 }
 
-Undo& undoHistory() { return NavigationService::instance().providers().read<Undo>(); }
+Undo& undoHistory() { return Providers::app().read<Undo>(); }
 
 // Both openings that nobody waits for end up as error reports when they fail.
 void reportUncaught() {
@@ -88,7 +88,7 @@ TreeProvider::~TreeProvider() { CrashReports::setStrategySource({}); }
 
 TreeProvider* TreeProvider::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<TreeProvider*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<TreeProvider>(); }));
+        js, [] { return &Providers::app().read<TreeProvider>(); }));
 }
 
 json::Object TreeProvider::_readStrategyFiles() { return readStrategyFolders(); }

@@ -24,7 +24,7 @@ using ai::AiMode;
 
 namespace {
 
-Providers& providers() { return NavigationService::instance().providers(); }
+Providers& providers() { return Providers::app(); }
 TreeProvider& treeProvider() { return providers().read<TreeProvider>(); }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }

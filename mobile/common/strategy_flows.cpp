@@ -7,6 +7,7 @@
 #include "reports/uncaught_errors.h"
 #include "run/counter.h"
 #include "state/mobile_nav.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 
@@ -19,9 +20,10 @@ QString openStrategyName(Providers& providers) {
     return name.isNull() ? QString() : QString::fromStdString(json::textOf(name));
 }
 
-void openingSteps(NavigationService& navigation, QPointer<QObject> screen, const QString& path) {
+void openingSteps(NavigationService& navigation, MobileNav& tabs, QPointer<QObject> screen,
+                  const QString& path) {
     openInStudio(screen, path);
-    navigation.providers().read<MobileNav>().go(MobileTab::studio);
+    tabs.go(MobileTab::studio);
     navigation.popToFirst();
 }
 
@@ -38,7 +40,7 @@ static bool unsavedChangesToLose(Providers& providers) {
 }
 
 void askToDiscardUnsavedChanges(std::function<void()> discarded) {
-    Providers& providers = NavigationService::instance().providers();
+    Providers& providers = Providers::app();
     if (!unsavedChangesToLose(providers)) {
         discarded();
         return;
@@ -63,7 +65,7 @@ void newStrategy(QObject* screen) {
         const auto make = [caller, name] {
             if (!caller) return;
             guardQmlCall([&] {
-                Providers& providers = NavigationService::instance().providers();
+                Providers& providers = Providers::app();
                 providers.read<TreeProvider>().new_strat_file(name);
                 Undo& undo = providers.read<Undo>();
                 undo.clear_history();
@@ -72,7 +74,7 @@ void newStrategy(QObject* screen) {
                 providers.read<MobileNav>().go(MobileTab::studio);
             });
         };
-        if (!unsavedChangesToLose(NavigationService::instance().providers())) {
+        if (!unsavedChangesToLose(Providers::app())) {
             make();
             return;
         }
@@ -83,7 +85,7 @@ void newStrategy(QObject* screen) {
 }
 
 void deleteStrategy(const QString& path) {
-    TreeProvider& trees = NavigationService::instance().providers().read<TreeProvider>();
+    TreeProvider& trees = Providers::app().read<TreeProvider>();
     trees.delete_strat_file_if_exists(path);
     trees.notifyListeners();
 }
@@ -91,13 +93,14 @@ void deleteStrategy(const QString& path) {
 void mobileOpenStrategy(QObject* screen, const QString& path) {
     // Captured first, so that both stay usable after the dialog.
     NavigationService& navigation = NavigationService::instance();
+    MobileNav& tabs = appState<MobileNav>();
     const QPointer<QObject> caller(screen);
     askToDiscardUnsavedChanges(
-        [&navigation, caller, path] { openingSteps(navigation, caller, path); });
+        [&navigation, &tabs, caller, path] { openingSteps(navigation, tabs, caller, path); });
 }
 
 void openInStudio(QObject* screen, const QString& path) {
-    Providers& providers = NavigationService::instance().providers();
+    Providers& providers = Providers::app();
     TreeProvider& trees = providers.read<TreeProvider>();
     providers.read<Counter>().clear_everything();
     const QPointer<QObject> caller(screen);

@@ -5,6 +5,7 @@
 #include "navigation/navigation_service.h"
 #include "editors/part_editor.h"
 #include "reports/error_boundary.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "common/strategy_flows.h"
 
@@ -31,7 +32,7 @@ const std::array<std::pair<const char*, const char*>, 4> kExamples{{
 }};
 
 Providers& providers() {
-    return NavigationService::instance().providers();
+    return Providers::app();
 }
 
 QString month(const QDateTime& time) {

@@ -6,6 +6,7 @@
 #include "run/counter.h"
 #include "navigation/prompts.h"
 #include "state/mobile_nav.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "common/strategy_cards.h"
@@ -18,7 +19,7 @@ namespace kestrow {
 namespace {
 
 Providers& providers() {
-    return NavigationService::instance().providers();
+    return Providers::app();
 }
 
 QList<QByteArray> libraryRoles() {

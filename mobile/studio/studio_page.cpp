@@ -14,6 +14,7 @@
 #include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "state/mobile_nav.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "strategy_tree.h"
