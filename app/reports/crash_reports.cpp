@@ -15,6 +15,8 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
+
 namespace kestrow {
 
 namespace {
@@ -183,8 +185,8 @@ QString CrashReport::toText() const {
 
 QString redactSecrets(const QString& text) {
     QString result = text;
-    for (const QString& secret : CrashReports::instance().secrets_)
-        result.replace(secret, QStringLiteral("[redacted]"));
+    for (const CrashReports::Secret& secret : CrashReports::instance().secrets_)
+        result.replace(secret.value, QStringLiteral("[redacted]"));
     for (const Redaction& r : redactions())
         result.replace(r.pattern, r.replacement);
     return result;
@@ -403,9 +405,21 @@ QVariantList CrashReports::reportRows() const {
     return rows;
 }
 
-void CrashReports::addSecret(const QString& secret) {
-    QStringList& secrets = instance().secrets_;
-    if (secret.size() >= 8 && !secrets.contains(secret)) secrets.append(secret);
+void CrashReports::addSecret(const QString& secret, const QString& holder) {
+    if (secret.size() < 8) return;
+    std::vector<Secret>& secrets = instance().secrets_;
+    if (!holder.isEmpty())
+        std::erase_if(secrets, [&](const Secret& kept) {
+            return kept.holder == holder &&
+                   (secret.startsWith(kept.value) || kept.value.startsWith(secret));
+        });
+    if (std::any_of(secrets.begin(), secrets.end(),
+                    [&](const Secret& kept) { return kept.value == secret; }))
+        return;
+    const auto place = std::find_if(secrets.begin(), secrets.end(), [&](const Secret& kept) {
+        return kept.value.size() < secret.size();
+    });
+    secrets.insert(place, {holder, secret});
 }
 
 void CrashReports::setStrategySource(std::function<QString()> source) {

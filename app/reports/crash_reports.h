@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QQmlEngine;
 class QJSEngine;
@@ -73,8 +74,11 @@ public:
     static QString _trim(const QString& stack);
     static QString _device();
 
-    // A secret (an API key read from a key store) that must never appear in a report.
-    static void addSecret(const QString& secret);
+    // A secret (an API key) that must never appear in a report; shorter than 8 characters it is
+    // not taken. `holder` names where it is kept (a secure-store entry): a value of the same
+    // holder that the new one extends or shortens was a step of typing it and is dropped, so
+    // that what is stored is masked, not its prefixes. Every other value stays masked.
+    static void addSecret(const QString& secret, const QString& holder = {});
     // What the report says about the open strategy; set by the state that holds it. It may
     // throw: the report then says the strategy could not be read.
     static void setStrategySource(std::function<QString()> source);
@@ -107,7 +111,12 @@ private:
     bool popupOpen_ = false;
     std::function<QString()> strategySource_;
     std::function<QDateTime()> clock_;
-    QStringList secrets_;
+    struct Secret {
+        QString holder;
+        QString value;
+    };
+    // Longest first, so that a secret holding another is masked whole.
+    std::vector<Secret> secrets_;
 };
 
 } // namespace kestrow
