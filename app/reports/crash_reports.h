@@ -38,8 +38,8 @@ struct CrashReport {
     QString toText() const;
 };
 
-// Masks API keys, bearer tokens, key-bearing query parameters and headers, and every secret
-// handed to CrashReports::addSecret.
+// Masks API keys, bearer tokens, key-bearing query parameters and headers, and every run of
+// CrashReports::kSecretRun or more characters of a secret handed to CrashReports::addSecret.
 QString redactSecrets(const QString& text);
 
 class CrashReports : public QObject {
@@ -74,8 +74,10 @@ public:
     static QString _trim(const QString& stack);
     static QString _device();
 
-    // A secret (an API key) that must never appear in a report; shorter than 8 characters it is
-    // not taken. `holder` names where it is kept (a secure-store entry): a value of the same
+    // No run of this many characters of a secret shows in a report; a shorter secret is not
+    // taken (it would mask ordinary words).
+    static constexpr qsizetype kSecretRun = 8;
+    // A secret (an API key) that must never appear in a report, nor any run of it. `holder` names where it is kept (a secure-store entry): a value of the same
     // holder that the new one extends or shortens was a step of typing it and is dropped, so
     // that what is stored is masked, not its prefixes. Every other value stays masked.
     static void addSecret(const QString& secret, const QString& holder = {});
@@ -115,7 +117,6 @@ private:
         QString holder;
         QString value;
     };
-    // Longest first, so that a secret holding another is masked whole.
     std::vector<Secret> secrets_;
 };
 
