@@ -3,7 +3,7 @@
 #include "console_capture.h"
 #include "errors.h"
 #include "failing_file_layer.h"
-#include "mobile_storage.h"
+#include "startup/mobile_storage.h"
 
 #include <QDateTime>
 #include <QDir>
