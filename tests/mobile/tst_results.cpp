@@ -9,6 +9,7 @@
 #include "results/results_sheet.h"
 #include "results/results_view.h"
 #include "results/value_chart_item.h"
+#include "editors/ticker_colours.h"
 #include "run/offset_providor.h"
 #include "run/results_sheet_mark.h"
 
@@ -99,6 +100,7 @@ private slots:
     void badge_and_sheet_count();
     void value_chart_paints_spy_dashed();
     void allocation_chart_stacks_in_order();
+    void a_picked_colour_reaches_every_holding_view();
     void scene_side_panel_and_trackball();
     void scene_failed_header_and_retry();
 };
@@ -584,6 +586,50 @@ void ResultsTest::allocation_chart_stacks_in_order() {
     f.counter->set_color_for_symbol("cash", QColor(Qt::red));
     chart.load(*f.counter);
     QCOMPARE(chart.colours().back(), QColor(Qt::red));
+}
+
+// The chart, its legend and the holdings card all follow a colour picked for a holding, without
+// the result being loaded again.
+void ResultsTest::a_picked_colour_reaches_every_holding_view() {
+    RunFixture f;
+    f.counter->onDataLoaded(json::parse(R"({"date_time_y_axis":["2024-01-02","2024-01-03"],
+        "stack_plot_data":{"SPY":[6000.0,6000.0],"QQQ":[4000.0,4000.0],
+                           "total_value":[10000.0,10000.0]},
+        "other_data":{"final_value":10000.0},"other_feeds":{"benchmarkSPY":[1,1]}})")
+                                .asObject());
+    AllocationChartItem chart;
+    chart.setSize(QSizeF(244, 124));
+    HoldingsModel holdings;
+    f.navigation.providers().read<OffsetProvidor>().setoffset(1);
+    QSignalSpy legendChanged(&chart, &AllocationChartItem::coloursChanged);
+    const QColor picked(0x12, 0x34, 0x56);
+    QVERIFY(f.counter->color_for_symbol("qqq") != picked);
+
+    chooseTickerColour("QQQ", picked);
+
+    QCOMPARE(legendChanged.count(), 1);
+    QStringList legendColours;
+    for (const QVariant& item : chart.legend())
+        legendColours << item.toMap().value("label").toString() + " " +
+                             item.toMap().value("colour").value<QColor>().name();
+    QVERIFY2(legendColours.contains("QQQ " + picked.name()), qPrintable(legendColours.join(", ")));
+    QImage image(244, 124, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.paint(&painter);
+    painter.end();
+    // QQQ sits above SPY's 60 % in the last column.
+    QCOMPARE(image.pixelColor(40 + 190, 6 + 100 - 80), picked);
+    bool found = false;
+    for (int i = 0; i < holdings.count(); ++i)
+        if (holdings.rows()[i].values.value("ticker").toString() == "QQQ") {
+            QCOMPARE(holdings.rows()[i].values.value("colour").value<QColor>(), picked);
+            found = true;
+        }
+    QVERIFY(found);
+    // Another notification without a new colour repaints nothing.
+    emit f.counter->changed();
+    QCOMPARE(legendChanged.count(), 1);
 }
 
 void ResultsTest::scene_side_panel_and_trackball() {
