@@ -95,6 +95,7 @@ private slots:
     void trade_changes_data();
     void trade_changes();
     void holdings_rows();
+    void holdings_add_up_to_the_final_value();
     void initial_investment_data();
     void initial_investment();
     void badge_and_sheet_count();
@@ -411,6 +412,24 @@ void ResultsTest::holdings_rows() {
     QCOMPARE(removed.count(), 2);
     QCOMPARE(reset.count(), 0);
     QCOMPARE(shareText(0, 0), QString("0%"));
+
+}
+
+void ResultsTest::holdings_add_up_to_the_final_value() {
+    RunFixture f;
+    // On the last day the total is the final value the statistics show, and the amounts add up
+    // to it, though the holdings' exact values come to more than half a cent over it.
+    f.counter->onDataLoaded(json::parse(R"({"date_time_y_axis":["2024-03-07","2024-03-08"],
+        "stack_plot_data":{"cash":[10000.0,10000.006],"SPY":[0.0,13871.02],
+                           "total_value":[10000.0,23871.02]},
+        "other_data":{"final_value":23871.02},"other_feeds":{"benchmarkSPY":[1,1]}})")
+                                .asObject());
+    HoldingsModel holdings;
+    f.navigation.providers().read<OffsetProvidor>().setoffset(1);
+    QCOMPARE(holdings.dayLine(), QString::fromUtf8("On Mar 8, 2024 \u00b7 $23,871.02"));
+    QStringList values;
+    for (int i = 0; i < holdings.count(); ++i) values << holdings.rows()[i].values.value("value").toString();
+    QCOMPARE(values, QStringList({"$13,871.02", "$10,000.00"}));
 }
 
 void ResultsTest::initial_investment_data() {
