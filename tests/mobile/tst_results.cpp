@@ -12,6 +12,7 @@
 #include "run/offset_providor.h"
 #include "run/results_sheet_mark.h"
 
+#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -25,6 +26,10 @@ using namespace kestrow;
 using namespace kestrow::testing;
 
 namespace {
+
+// Every list model a test makes is checked by a tester for as long as it lives: each change it
+// announces must agree with what it then holds.
+constexpr auto kChecked = QAbstractItemModelTester::FailureReportingMode::QtTest;
 
 QDateTime at(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
@@ -378,6 +383,7 @@ void ResultsTest::holdings_rows() {
     RunFixture f;
     // No days at all: no rows and no day line, whatever the cursor says.
     HoldingsModel none;
+    const QAbstractItemModelTester noneChecked(&none, kChecked);
     f.navigation.providers().read<OffsetProvidor>().setoffset(5);
     QCOMPARE(none.count(), 0);
     QCOMPARE(none.dayLine(), QString());
@@ -388,6 +394,7 @@ void ResultsTest::holdings_rows() {
         "other_data":{"final_value":10000.0},"other_feeds":{"benchmarkSPY":[1,1]}})")
                                 .asObject());
     HoldingsModel holdings;
+    const QAbstractItemModelTester holdingsChecked(&holdings, kChecked);
     auto& cursor = f.navigation.providers().read<OffsetProvidor>();
     cursor.setoffset(1);
     QCOMPARE(holdings.dayLine(), QString::fromUtf8("On Mar 8, 2024 \u00b7 $10,000.00"));
