@@ -10,7 +10,7 @@
 #include "results/results_view.h"
 #include "results/value_chart_item.h"
 #include "run/offset_providor.h"
-#include "run/results_sheet_mark.h"
+#include "run/mobile_auto_run.h"
 
 #include <QAbstractItemModelTester>
 #include <QImage>
@@ -454,7 +454,7 @@ void ResultsTest::initial_investment() {
 
 void ResultsTest::badge_and_sheet_count() {
     RunFixture f;
-    ResultsSheetMark::_takeAutoRun(); // a mark left by an earlier test
+    appState<MobileAutoRun>()._takeAutoRun(); // a mark left before the test begins
     f.counter->onDataLoaded(resultOf(3));
     auto sheet = std::make_unique<ResultsSheetState>();
     sheet->setFrameHeight(800);
@@ -482,7 +482,7 @@ void ResultsTest::badge_and_sheet_count() {
     f.counter->set_isLoading(true);
     f.counter->set_isLoading(false);
     QVERIFY(sheet->badge());
-    ResultsSheetMark::markAutoRun();
+    appState<MobileAutoRun>().markAutoRun();
     const int before = moves.count();
     f.counter->set_isLoading(true);
     QVERIFY(!sheet->badge());
