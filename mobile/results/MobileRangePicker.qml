@@ -51,6 +51,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
         // Popups do not take the root's font: labels as written.
         font.capitalization: Font.MixedCase
         title: "Backtest period"
@@ -58,21 +59,23 @@ Item {
 
         readonly property string pattern: "MMM d, yyyy"
         readonly property var enUS: Qt.locale("en_US")
-        function parsed(text) {
-            const day = Date.fromLocaleString(enUS, text.trim(), pattern)
-            return isNaN(day.getTime()) ? null : day
+        readonly property string startProblem: picker.view.typedDayProblem(startField.text)
+        readonly property string endProblem: picker.view.typedDayProblem(endField.text)
+        readonly property var startDay: picker.view.typedDay(startField.text)
+        readonly property var endDay: picker.view.typedDay(endField.text)
+        readonly property bool ordered: startProblem !== "" || endProblem !== "" || startDay <= endDay
+        readonly property bool valid: startProblem === "" && endProblem === "" && ordered
+
+        // Return in either field saves, when the dates can be saved.
+        function saveTyped() {
+            if (valid) accept()
         }
-        function inside(day) {
-            return day !== null && day >= picker.view.earliestDay && day <= picker.view.today
-        }
-        readonly property var startDay: parsed(startField.text)
-        readonly property var endDay: parsed(endField.text)
-        readonly property bool valid: inside(startDay) && inside(endDay) && startDay <= endDay
 
         function openWith(start, end) {
             startField.text = start.toLocaleDateString(enUS, pattern)
             endField.text = end.toLocaleDateString(enUS, pattern)
             open()
+            startField.forceActiveFocus()
         }
 
         ColumnLayout {
@@ -86,17 +89,48 @@ Item {
                 text: "From " + picker.view.earliestDay.toLocaleDateString(dates.enUS, dates.pattern) +
                       " to today"
             }
+            Label {
+                text: "Start"
+                font.pixelSize: 12
+            }
             TextField {
                 id: startField
                 objectName: "startDay"
                 Layout.fillWidth: true
-                placeholderText: "Start"
+                placeholderText: "Mar 5, 2020"
+                Accessible.name: "Start"
+                onAccepted: dates.saveTyped()
+            }
+            Label {
+                objectName: "startProblem"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: dates.startProblem
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: Material.color(Material.Red)
+            }
+            Label {
+                text: "End"
+                font.pixelSize: 12
             }
             TextField {
                 id: endField
                 objectName: "endDay"
                 Layout.fillWidth: true
-                placeholderText: "End"
+                placeholderText: "Mar 5, 2024"
+                Accessible.name: "End"
+                onAccepted: dates.saveTyped()
+            }
+            Label {
+                objectName: "endProblem"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: dates.endProblem !== "" ? dates.endProblem
+                                              : dates.ordered ? "" : "The end comes before the start"
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: Material.color(Material.Red)
             }
         }
         footer: DialogButtonBox {

@@ -174,6 +174,12 @@ void ResultsView::setCustomRange(const QDate& start, const QDate& end) {
     });
 }
 
+QDate ResultsView::typedDay(const QString& text) const { return typedBacktestDay(text); }
+
+QString ResultsView::typedDayProblem(const QString& text) const {
+    return typedBacktestDayProblem(text, earliestDay(), today());
+}
+
 void ResultsView::retry() { guardQmlCall([&] { runNow(); }); }
 
 void ResultsView::runNow() { autoRun().runNow(); }

@@ -85,6 +85,8 @@ private slots:
     void range_presets();
     void choosing_a_preset_sets_both_days();
     void range_labels();
+    void typed_days_data();
+    void typed_days();
     void header_states();
     void statistics();
     void next_trade();
@@ -143,6 +145,32 @@ void ResultsTest::range_labels() {
     QCOMPARE(backtestRangeLabel(now.addDays(-365), now.addDays(-2), now), QString("1Y backtest"));
     QCOMPARE(backtestRangeLabel(at(2021, 3, 4), at(2023, 6, 9), now),
              QString::fromUtf8("Mar 2021 \u2013 Jun 2023"));
+}
+
+void ResultsTest::typed_days_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("good") << " Mar 5, 2020 " << QDate(2020, 3, 5) << "";
+    QTest::newRow("first day") << "Jan 1, 2015" << QDate(2015, 1, 1) << "";
+    QTest::newRow("today") << "Jun 10, 2024" << QDate(2024, 6, 10) << "";
+    QTest::newRow("empty") << "  " << QDate() << "Enter a date";
+    QTest::newRow("words") << "abc" << QDate() << "Write the date like Jun 10, 2024";
+    QTest::newRow("iso form") << "2020-03-05" << QDate() << "Write the date like Jun 10, 2024";
+    QTest::newRow("no such day") << "Feb 30, 2020" << QDate() << "Feb 2020 has no day 30";
+    QTest::newRow("no such month") << "Foo 3, 2020" << QDate() << "Write the date like Jun 10, 2024";
+    QTest::newRow("leap day") << "Feb 29, 2020" << QDate(2020, 2, 29) << "";
+    QTest::newRow("not a leap year") << "Feb 29, 2021" << QDate() << "Feb 2021 has no day 29";
+    QTest::newRow("too early") << "Dec 31, 2014" << QDate(2014, 12, 31) << "Choose Jan 1, 2015 or later";
+    QTest::newRow("future") << "Jun 11, 2024" << QDate(2024, 6, 11) << "Choose today or an earlier day";
+}
+
+void ResultsTest::typed_days() {
+    QFETCH(QString, text);
+    QFETCH(QDate, day);
+    QFETCH(QString, problem);
+    QCOMPARE(typedBacktestDay(text), day);
+    QCOMPARE(typedBacktestDayProblem(text, QDate(2015, 1, 1), QDate(2024, 6, 10)), problem);
 }
 
 void ResultsTest::header_states() {
