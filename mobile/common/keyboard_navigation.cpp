@@ -38,6 +38,26 @@ void showAlong(QQuickItem* flickable, const QRectF& rect, bool vertical, double 
     if (wanted != position) flickable->setProperty(positionName, wanted);
 }
 
+// A list makes its rows as they scroll in, so its children are in the order they were made,
+// not the order shown; Tab follows the children. Put them back in the order shown: by y, then
+// x (by x first in a sideways list). Painting is unaffected, since rows do not overlap.
+void putRowsInReadingOrder(QQuickItem* under) {
+    if (!under->isVisible()) return;
+    if (isA(under, "QQuickItemView")) {
+        if (auto* content = under->property("contentItem").value<QQuickItem*>()) {
+            const bool sideways = under->property("orientation").toInt() == Qt::Horizontal;
+            QList<QQuickItem*> rows = content->childItems();
+            std::stable_sort(rows.begin(), rows.end(), [sideways](QQuickItem* a, QQuickItem* b) {
+                return sideways ? std::pair(a->x(), a->y()) < std::pair(b->x(), b->y())
+                                : std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+            });
+            if (rows != content->childItems())
+                for (qsizetype i = 1; i < rows.size(); ++i) rows[i]->stackAfter(rows[i - 1]);
+        }
+    }
+    for (QQuickItem* child : under->childItems()) putRowsInReadingOrder(child);
+}
+
 } // namespace
 
 double positionShowing(double itemStart, double itemEnd, double position, double viewLength,
@@ -59,6 +79,9 @@ void scrollIntoView(QQuickItem* item, double margin) {
         const QRectF rect = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
         showAlong(holder, rect, true, margin);
         showAlong(holder, rect, false, margin);
+        // A list makes the rows scrolled in at its next polish: now, so that the next Tab finds
+        // them.
+        holder->ensurePolished();
     }
 }
 
@@ -107,6 +130,8 @@ bool KeyboardNavigator::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         lastInputWasKey_ = true;
         auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && window_)
+            putRowsInReadingOrder(window_->contentItem());
         if (!isReturn(key->key())) break;
         if (pressing_ && key->isAutoRepeat()) return true; // the key held down
         const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;

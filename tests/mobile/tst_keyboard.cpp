@@ -38,6 +38,14 @@ Item {
                 }
             }
             TextField { objectName: "field"; width: 200; onAccepted: root.presses = root.presses.concat(["field"]) }
+            // A sideways list of 20 rows, 4 shown: its rows are made as it scrolls.
+            ListView {
+                objectName: "row"
+                width: 300; height: 40
+                orientation: ListView.Horizontal
+                model: 20
+                delegate: Button { objectName: "cell" + index; width: 75; height: 40; text: index }
+            }
         }
     }
 })";
@@ -71,6 +79,7 @@ private slots:
     void return_leaves_other_controls_their_own_handling();
     void tab_scrolls_the_focused_control_into_view();
     void a_click_scrolls_nothing();
+    void tab_reaches_every_row_of_a_list_in_order();
     void position_showing_data();
     void position_showing();
     void redo_has_both_forms_once();
@@ -152,6 +161,19 @@ void KeyboardTest::a_click_scrolls_nothing() {
     QTest::mouseClick(view_.get(), Qt::LeftButton, {}, partly->mapToScene({10, 10}).toPoint());
     QCOMPARE(clicked(*view_), QVariantList{3});
     QCOMPARE(page->property("contentY").toDouble(), 20.0);
+}
+
+void KeyboardTest::tab_reaches_every_row_of_a_list_in_order() {
+    item(*view_, "field")->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(view_.get(), Qt::Key_Tab);
+        QCOMPARE(view_->activeFocusItem()->objectName(), QStringLiteral("cell%1").arg(i));
+    }
+    // And back, through the rows made again while scrolling back.
+    for (int i = 18; i >= 0; --i) {
+        QTest::keyClick(view_.get(), Qt::Key_Backtab);
+        QCOMPARE(view_->activeFocusItem()->objectName(), QStringLiteral("cell%1").arg(i));
+    }
 }
 
 void KeyboardTest::position_showing_data() {
