@@ -1,5 +1,6 @@
 #include "counter.h"
 
+#include "state/providers.h"
 #include "run/alpaca_credentials.h"
 #include "startup/analytics.h"
 #include "backtest.h"
@@ -23,6 +24,10 @@
 #include <string>
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<Counter>();
+} // namespace
 
 namespace {
 

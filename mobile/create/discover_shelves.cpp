@@ -2,7 +2,7 @@
 
 #include "ai_strategy.h"
 #include "tables/sample_categories.h"
-#include "strategy_figures.h"
+#include "common/strategy_figures.h"
 
 #include <algorithm>
 #include <array>

@@ -310,22 +310,12 @@ Item {
                         source: "icons/drag.svg"
                         opacity: 0.7
                     }
+                    // The press itself is taken by the page's drag area (BlockDragLayer), which
+                    // outlives this row while the list scrolls under a drag.
                     HoverHandler { id: handleHover; cursorShape: Qt.OpenHandCursor }
-                    ToolTip.visible: handleHover.hovered && !drag.active
+                    ToolTip.visible: handleHover.hovered && !(row.page && row.page.handlePressed)
                     ToolTip.delay: 600
                     ToolTip.text: "Drag to move"
-                    DragHandler {
-                        id: drag
-                        target: null
-                        dragThreshold: 2
-                        cursorShape: Qt.ClosedHandCursor
-                        onActiveChanged: {
-                            if (!row.page) return
-                            if (active) row.page.beginDrag(row.index)
-                            else row.page.endDrag()
-                        }
-                        onCentroidChanged: if (active && row.page) row.page.moveDrag(centroid.scenePosition.y)
-                    }
                 }
             }
         }

@@ -1,24 +1,30 @@
 #include "studio_sheets.h"
 
+#include "state/providers.h"
+
 #include "block_edits.h"
 #include "block_list_model.h"
-#include "block_look.h"
+#include "common/block_look.h"
 #include "navigation/navigation_service.h"
-#include "node_editor.h"
+#include "editors/node_editor.h"
 #include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "strategy_tree.h"
 #include "text.h"
-#include "ticker_colours.h"
-#include "ticker_search.h"
+#include "editors/ticker_colours.h"
+#include "editors/ticker_search.h"
 
 #include <QVariantMap>
 
 #include <algorithm>
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<StudioSheets>();
+} // namespace
 namespace {
 
 using json::Array;

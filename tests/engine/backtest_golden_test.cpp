@@ -9,6 +9,7 @@
 #include "backtest.h"
 #include "numbers.h"
 #include "strategy_tree.h"
+#include "shared_data.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,6 @@ namespace fs = std::filesystem;
 
 const fs::path kGoldenFolder = fs::path(KESTROW_SOURCE_DIR) / "tests/fixtures/backtest/golden";
 const fs::path kSamples = fs::path(KESTROW_SOURCE_DIR) / "resources/strat_files";
-
-fs::path priceFolder() {
-    if (const char* dir = std::getenv("KESTROW_SHARED_DATA_DIR"); dir && *dir)
-        return fs::path(dir) / "prices";
-    return fs::path(KESTROW_SHARED_DATA_DIR) / "prices";
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,7 +62,7 @@ std::vector<Bar> barsFromCsv(const fs::path& file) {
 BarsBySymbol realBars(const std::vector<std::string>& symbols) {
     BarsBySymbol out;
     for (const std::string& symbol : symbols)
-        out.set(symbol, barsFromCsv(priceFolder() / (symbol + ".csv")));
+        out.set(symbol, barsFromCsv(kestrow::testing::sharedPricesDir() / (symbol + ".csv")));
     return out;
 }
 
@@ -311,8 +306,8 @@ class GoldenResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GoldenResult, MatchesItsGoldenFileByteForByte) {
     const Case& c = GetParam();
-    if (c.realBars && !fs::is_directory(priceFolder()))
-        GTEST_SKIP() << "no price folder at " << priceFolder();
+    if (c.realBars && !fs::is_directory(kestrow::testing::sharedPricesDir()))
+        GTEST_SKIP() << "no price folder at " << kestrow::testing::sharedPricesDir();
     const std::string got = outcome(c) + "\n";
     const fs::path file = kGoldenFolder / (c.name + ".json");
     if (const char* write = std::getenv("KESTROW_WRITE_GOLDEN"); write && *write == '1') {
