@@ -60,11 +60,8 @@ Item {
         readonly property string pattern: "MMM d, yyyy"
         readonly property var enUS: Qt.locale("en_US")
         readonly property string startProblem: picker.view.typedDayProblem(startField.text)
-        readonly property string endProblem: picker.view.typedDayProblem(endField.text)
-        readonly property var startDay: picker.view.typedDay(startField.text)
-        readonly property var endDay: picker.view.typedDay(endField.text)
-        readonly property bool ordered: startProblem !== "" || endProblem !== "" || startDay <= endDay
-        readonly property bool valid: startProblem === "" && endProblem === "" && ordered
+        readonly property string endProblem: picker.view.typedEndProblem(startField.text, endField.text)
+        readonly property bool valid: startProblem === "" && endProblem === ""
 
         // Return in either field saves, when the dates can be saved.
         function saveTyped() {
@@ -126,8 +123,7 @@ Item {
                 objectName: "endProblem"
                 Layout.fillWidth: true
                 visible: text !== ""
-                text: dates.endProblem !== "" ? dates.endProblem
-                                              : dates.ordered ? "" : "The end comes before the start"
+                text: dates.endProblem
                 wrapMode: Text.Wrap
                 font.pixelSize: 12
                 color: Material.color(Material.Red)
@@ -147,6 +143,7 @@ Item {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
-        onAccepted: picker.view.setCustomRange(startDay, endDay)
+        onAccepted: picker.view.setCustomRange(picker.view.typedDay(startField.text),
+                                               picker.view.typedDay(endField.text))
     }
 }

@@ -108,4 +108,14 @@ QString typedBacktestDayProblem(const QString& text, const QDate& earliest, cons
     return {};
 }
 
+QString typedBacktestEndProblem(const QString& start, const QString& end, const QDate& earliest,
+                                const QDate& today) {
+    if (QString problem = typedBacktestDayProblem(end, earliest, today); !problem.isEmpty())
+        return problem;
+    if (typedBacktestDayProblem(start, earliest, today).isEmpty() &&
+        typedBacktestDay(end) < typedBacktestDay(start))
+        return QStringLiteral("The end comes before the start");
+    return {};
+}
+
 } // namespace kestrow

@@ -36,5 +36,8 @@ QDate typedBacktestDay(const QString& text);
 // What is wrong with a typed day, as the field says it; the empty text when the day can be
 // chosen (from earliest to today).
 QString typedBacktestDayProblem(const QString& text, const QDate& earliest, const QDate& today);
+// The end field's problem: its own, or that it comes before a good start.
+QString typedBacktestEndProblem(const QString& start, const QString& end, const QDate& earliest,
+                                const QDate& today);
 
 } // namespace kestrow

@@ -180,6 +180,10 @@ QString ResultsView::typedDayProblem(const QString& text) const {
     return typedBacktestDayProblem(text, earliestDay(), today());
 }
 
+QString ResultsView::typedEndProblem(const QString& start, const QString& end) const {
+    return typedBacktestEndProblem(start, end, earliestDay(), today());
+}
+
 void ResultsView::retry() { guardQmlCall([&] { runNow(); }); }
 
 void ResultsView::runNow() { autoRun().runNow(); }

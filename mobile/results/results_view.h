@@ -103,6 +103,7 @@ public:
     // wrong with it (empty when it can be chosen).
     Q_INVOKABLE QDate typedDay(const QString& text) const;
     Q_INVOKABLE QString typedDayProblem(const QString& text) const;
+    Q_INVOKABLE QString typedEndProblem(const QString& start, const QString& end) const;
     Q_INVOKABLE void retry();
     Q_INVOKABLE void setAtClose(bool atClose);
     Q_INVOKABLE void setSlippage(bool on);

@@ -87,6 +87,7 @@ private slots:
     void range_labels();
     void typed_days_data();
     void typed_days();
+    void typed_end_before_start();
     void header_states();
     void statistics();
     void next_trade();
@@ -171,6 +172,18 @@ void ResultsTest::typed_days() {
     QFETCH(QString, problem);
     QCOMPARE(typedBacktestDay(text), day);
     QCOMPARE(typedBacktestDayProblem(text, QDate(2015, 1, 1), QDate(2024, 6, 10)), problem);
+}
+
+void ResultsTest::typed_end_before_start() {
+    const QDate first(2015, 1, 1), today(2024, 6, 10);
+    QCOMPARE(typedBacktestEndProblem("Mar 4, 2021", "Jun 9, 2023", first, today), QString());
+    QCOMPARE(typedBacktestEndProblem("Mar 4, 2021", "Mar 4, 2021", first, today), QString());
+    QCOMPARE(typedBacktestEndProblem("Jun 9, 2023", "Mar 4, 2021", first, today),
+             QString("The end comes before the start"));
+    // The end's own problem comes first; a bad start is the start field's to tell.
+    QCOMPARE(typedBacktestEndProblem("Mar 4, 2021", "abc", first, today),
+             QString("Write the date like Jun 10, 2024"));
+    QCOMPARE(typedBacktestEndProblem("Feb 30, 2020", "Mar 4, 2019", first, today), QString());
 }
 
 void ResultsTest::header_states() {
@@ -583,14 +596,36 @@ void ResultsTest::scene_side_panel_and_trackball() {
     click(findItem(view.rootObject(), "customDates"));
     QQuickItem* startDay = nullptr;
     QTRY_VERIFY((startDay = findItem(view.contentItem(), "startDay")) && startDay->isVisible());
-    startDay->setProperty("text", "Mar 4, 2021");
-    findItem(view.contentItem(), "endDay")->setProperty("text", "Jun 9, 2023");
+    // A day that does not exist is named as such, and Return saves nothing.
     QQuickItem* save = findItem(view.contentItem(), "datesSave");
+    QQuickItem* startProblem = findItem(view.contentItem(), "startProblem");
+    QVERIFY(startDay->hasActiveFocus());
+    startDay->setProperty("text", "Feb 30, 2020");
+    QVERIFY(startProblem->isVisible());
+    QCOMPARE(startProblem->property("text").toString(), QString("Feb 2020 has no day 30"));
+    QVERIFY(!save->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(startDay->isVisible());
+    startDay->setProperty("text", "Mar 4, 2021");
+    QVERIFY(!startProblem->isVisible());
+    findItem(view.contentItem(), "endDay")->setProperty("text", "Jun 9, 2023");
     QVERIFY(save->isEnabled());
     click(save);
     QTRY_COMPARE(f.counter->start(), at(2021, 3, 4));
     QCOMPARE(f.counter->end(), at(2023, 6, 9));
     QVERIFY(!selectedBacktestRange(*f.counter));
+
+    // Return in a field saves good dates.
+    QTRY_VERIFY(!startDay->isVisible());
+    click(findItem(view.rootObject(), "customDates"));
+    QTRY_VERIFY(startDay->isVisible() && startDay->hasActiveFocus());
+    startDay->setProperty("text", "Jan 5, 2022");
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QVERIFY(findItem(view.contentItem(), "endDay")->hasActiveFocus());
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_COMPARE(f.counter->start(), at(2022, 1, 5));
+    QCOMPARE(f.counter->end(), at(2023, 6, 9));
 
     qInstallMessageHandler(previous);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
