@@ -8,7 +8,7 @@ include(GNUInstallDirs)
 set(KESTROW_ROOT ${PROJECT_SOURCE_DIR})
 
 # The application root's service areas; the data tables (tables/) are a library of their own.
-set(APP_AREAS startup platform reports navigation state models ai store run cloud)
+set(APP_AREAS startup theme platform reports navigation state models ai store run cloud)
 set(APP_SOURCE_GLOBS)
 foreach(area ${APP_AREAS})
     list(APPEND APP_SOURCE_GLOBS ${KESTROW_ROOT}/app/${area}/*.cpp ${KESTROW_ROOT}/app/${area}/*.h)

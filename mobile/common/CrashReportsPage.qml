@@ -28,7 +28,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: "Error reports"
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.fontTitleLarge
             }
             ToolButton {
                 objectName: "copyAllReports"
@@ -87,7 +87,7 @@ Page {
                         width: parent.width
                         text: row.modelData.subtitle
                         opacity: 0.7
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.fontLabel
                     }
                 }
             }
@@ -106,7 +106,7 @@ Page {
                     width: parent.width
                     height: Math.min(320, reportText.implicitHeight + 16)
                     radius: 6
-                    color: "#F3F1F8"
+                    color: AppTheme.surfaceContainer
                     ScrollView {
                         anchors { fill: parent; margins: 8 }
                         clip: true

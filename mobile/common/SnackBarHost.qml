@@ -41,7 +41,7 @@ Popup {
 
     background: Rectangle {
         radius: 4
-        color: "#313033"
+        color: AppTheme.inverseSurface
     }
 
     contentItem: RowLayout {
@@ -53,7 +53,7 @@ Popup {
             Layout.topMargin: 14
             Layout.bottomMargin: 14
             text: NavigationService.snackBarText
-            color: "#F4EFF4"
+            color: AppTheme.inverseOnSurface
             wrapMode: Text.Wrap
         }
         Button {
@@ -61,7 +61,7 @@ Popup {
             visible: text !== ""
             flat: true
             text: NavigationService.snackBarAction
-            Material.foreground: "#D0BCFF"
+            Material.foreground: AppTheme.inversePrimary
             onClicked: NavigationService.triggerSnackBarAction()
         }
         ToolButton {
@@ -70,7 +70,7 @@ Popup {
             ToolTip.visible: hovered
             ToolTip.text: "Dismiss"
             Accessible.name: ToolTip.text
-            Material.foreground: "#F4EFF4"
+            Material.foreground: AppTheme.inverseOnSurface
             onClicked: NavigationService.dismissSnackBar()
         }
     }

@@ -38,7 +38,7 @@ Popup {
             objectName: "sheetGrip"
             Layout.fillWidth: true
             Layout.preferredHeight: 28
-            Rectangle { anchors.centerIn: parent; width: 36; height: 4; radius: 2; color: "#C4C4C8" }
+            Rectangle { anchors.centerIn: parent; width: 36; height: 4; radius: 2; color: AppTheme.dragHandle }
             DragHandler {
                 target: null
                 yAxis.enabled: true
@@ -70,7 +70,7 @@ Popup {
                     Layout.rightMargin: 20
                     spacing: 12
                     Icon { glyph: cards.icon; color: sheet.Material.foreground; width: 32; height: 32 }
-                    Label { text: cards.shelf; font.pixelSize: 20; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                    Label { text: cards.shelf; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
                 }
                 // The count and the sort order on a row of their own: the longest order reads
                 // whole in a narrow window.

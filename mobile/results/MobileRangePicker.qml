@@ -39,8 +39,8 @@ Item {
             implicitWidth: 36
             implicitHeight: 36
             radius: 18
-            color: picker.view.rangeKey === "" ? Qt.rgba(0.31, 0.27, 0.9, 0.14)
-                                               : custom.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
+            color: picker.view.rangeKey === "" ? AppTheme.primarySelected
+                                               : custom.hovered ? AppTheme.overlayHover : "transparent"
         }
         onClicked: dates.openWith(picker.view.rangeStart, picker.view.rangeEnd)
     }
@@ -81,14 +81,14 @@ Item {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 color: Material.hintTextColor
                 text: "From " + picker.view.earliestDay.toLocaleDateString(dates.enUS, dates.pattern) +
                       " to today"
             }
             Label {
                 text: "Start"
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
             }
             TextField {
                 id: startField
@@ -104,12 +104,12 @@ Item {
                 visible: text !== ""
                 text: dates.startProblem
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
-                color: Material.color(Material.Red)
+                font.pixelSize: AppTheme.fontLabel
+                color: AppTheme.error
             }
             Label {
                 text: "End"
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
             }
             TextField {
                 id: endField
@@ -125,8 +125,8 @@ Item {
                 visible: text !== ""
                 text: dates.endProblem
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
-                color: Material.color(Material.Red)
+                font.pixelSize: AppTheme.fontLabel
+                color: AppTheme.error
             }
         }
         footer: DialogButtonBox {

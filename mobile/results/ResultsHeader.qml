@@ -15,7 +15,7 @@ Column {
     property bool tappable: false
     signal tapped()
 
-    readonly property color amber: "#B45309"
+    readonly property color amber: AppTheme.warning
     readonly property color muted: Material.hintTextColor
     readonly property bool showBadge: badge && !view.busy && !view.incomplete && !view.failed
 
@@ -35,7 +35,7 @@ Column {
             visible: header.tappable
             width: 36; height: 4; radius: 2
             anchors { top: parent.top; topMargin: 6; horizontalCenter: parent.horizontalCenter }
-            color: Qt.rgba(0, 0, 0, 0.22)
+            color: AppTheme.dragHandle
         }
 
         RowLayout {
@@ -60,18 +60,20 @@ Column {
                     }
                     Label {
                         objectName: "resultsStatus"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: header.view.statusLine
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font.pixelSize: 13
+                        // A failure's text is read whole; every other status fits one line.
+                        wrapMode: header.view.failed ? Text.Wrap : Text.NoWrap
+                        elide: header.view.failed ? Text.ElideNone : Text.ElideRight
+                        font.pixelSize: AppTheme.fontBody
                         color: header.view.statusAmber ? header.amber : header.muted
                     }
                     Rectangle {
                         objectName: "resultsReady"
                         visible: header.showBadge
                         radius: 11
-                        color: "#D1FAE5"
+                        color: AppTheme.gainContainer
                         implicitHeight: 22
                         implicitWidth: readyRow.implicitWidth + 14
                         Row {
@@ -86,9 +88,9 @@ Column {
                             }
                             Label {
                                 text: "Results ready"
-                                font.pixelSize: 12
+                                font.pixelSize: AppTheme.fontLabel
                                 font.weight: Font.DemiBold
-                                color: "#047857"
+                                color: AppTheme.gain
                             }
                         }
                     }
@@ -99,12 +101,12 @@ Column {
                     Layout.fillWidth: true
                     textFormat: Text.StyledText
                     text: header.view.finalValue + "&nbsp;&nbsp;<font color=\"" +
-                          (header.view.annualGain ? "#047857" : "#B91C1C") + "\">" +
+                          (header.view.annualGain ? AppTheme.gain : AppTheme.loss) + "\">" +
                           header.view.annualReturn + "</font>"
-                    font.pixelSize: 26
+                    font.pixelSize: AppTheme.fontHeadlineLarge
                     font.weight: Font.DemiBold
                     fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 12
+                    minimumPixelSize: AppTheme.fontLabel
                     elide: Text.ElideNone
                 }
 
@@ -114,20 +116,31 @@ Column {
                     visible: !header.view.hasResults
                     Layout.fillWidth: true
                     text: header.view.firstRun ? "Running the backtest\u2026" : header.view.emptyTitle
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.fontTitleSmall
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                 }
                 Label {
                     objectName: "resultsNote"
+                    textFormat: Text.PlainText
                     visible: !header.view.hasResults && !header.view.firstRun
                     Layout.fillWidth: true
                     text: header.view.emptyNote
                     wrapMode: Text.Wrap
-                    maximumLineCount: 2
+                    // A failure's text is read whole; the other notes are short.
+                    maximumLineCount: header.view.failed ? 1000 : 2
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.fontBody
                     color: header.view.statusAmber ? header.amber : header.muted
+                }
+                Label {
+                    objectName: "resultsRetryNote"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    text: header.view.retryNote
+                    wrapMode: Text.Wrap
+                    font.pixelSize: AppTheme.fontLabel
+                    color: header.muted
                 }
                 RowLayout {
                     visible: header.view.firstRun && header.view.symbolsLine !== ""
@@ -139,7 +152,7 @@ Column {
                     Label {
                         objectName: "resultsSymbols"
                         text: header.view.symbolsLine
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.fontBody
                         color: header.muted
                     }
                 }
@@ -154,7 +167,10 @@ Column {
                 icon.height: 18
                 flat: false
                 highlighted: false
-                Material.background: Qt.rgba(0.31, 0.27, 0.9, 0.12)
+                // A see-through fill is drawn through the button's shadow layer as a dark
+                // smudge: the tonal colour is mixed onto the surface beforehand instead.
+                Material.elevation: 0
+                Material.background: Qt.tint(AppTheme.surface, AppTheme.primarySelected)
                 Material.foreground: Material.accentColor
                 font.capitalization: Font.MixedCase
                 onClicked: header.view.retry()
@@ -171,6 +187,6 @@ Column {
     Rectangle {
         width: header.width
         height: 1
-        color: Qt.rgba(0, 0, 0, 0.10)
+        color: AppTheme.divider
     }
 }

@@ -37,7 +37,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: "Settings"
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.fontTitleLarge
             }
         }
     }
@@ -51,7 +51,7 @@ Page {
     component Section: Label {
         Layout.topMargin: 20
         Layout.leftMargin: 16
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.fontBody
         font.weight: Font.DemiBold
         color: page.Material.primary
     }
@@ -80,7 +80,7 @@ Page {
                     visible: text.length > 0
                     text: tile.subtitle
                     wrapMode: Text.Wrap
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.fontBody
                     color: page.Material.hintTextColor
                 }
             }
@@ -161,7 +161,7 @@ Page {
                         Layout.rightMargin: 56
                         text: "Dim the If/Else branches that were not active on the chosen day"
                         wrapMode: Text.Wrap
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.fontBody
                         color: page.Material.hintTextColor
                     }
                 }
@@ -217,7 +217,7 @@ Page {
                 Layout.topMargin: 24
                 horizontalAlignment: Text.AlignHCenter
                 text: "Settings are saved as you type"
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.fontBody
                 color: page.Material.hintTextColor
             }
         }
@@ -246,9 +246,9 @@ Page {
                 }
                 ColumnLayout {
                     spacing: 2
-                    Label { text: "Kestrow"; font.pixelSize: 22 }
+                    Label { text: "Kestrow"; font.pixelSize: AppTheme.fontHeadlineSmall }
                     Label { text: "0.01"; color: page.Material.hintTextColor }
-                    Label { text: "\u00A9 The Kestrow developers"; font.pixelSize: 12; color: page.Material.hintTextColor }
+                    Label { text: "\u00A9 The Kestrow developers"; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
                 }
             }
             Label {

@@ -88,14 +88,14 @@ Item {
         width: layer.view.width - 48
         height: 56
         radius: 12
-        color: "white"
+        color: AppTheme.surface
         border.color: layer.Material.primary
         opacity: 0.95
         Label {
             id: proxyLabel
             anchors { left: parent.left; leftMargin: 16; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             elide: Text.ElideRight
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.fontSubtitle
             font.weight: Font.Medium
         }
     }

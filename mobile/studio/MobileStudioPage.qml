@@ -47,7 +47,7 @@ Page {
     onPartEditRequested: part => studio.openPartEditor(part)
     onDescriptionEditRequested: studio.editRoot()
 
-    background: Rectangle { color: "#F8FAFC" }
+    background: Rectangle { color: AppTheme.surfaceDim }
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -156,7 +156,7 @@ Page {
             z: 2
             width: list.width
             height: page.pinnedExtent
-            Material.background: "#F8FAFC"
+            Material.background: AppTheme.surfaceDim
             Material.elevation: list.contentY - list.originY > 8 ? 2 : 0
             RowLayout {
                 anchors { fill: parent; leftMargin: 16; rightMargin: 4 }
@@ -166,7 +166,7 @@ Page {
                     Layout.fillWidth: true
                     text: studio.title
                     elide: Text.ElideRight
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.fontTitle
                     font.weight: Font.DemiBold
                     // Shown whenever the large title has scrolled up under the title bar.
                     opacity: list.headerItem && list.headerItem.y + list.headerItem.titleBottom - list.contentY
@@ -237,7 +237,7 @@ Page {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "This strategy is empty"
-                    font.pixelSize: 20
+                    font.pixelSize: AppTheme.fontTitleLarge
                     font.weight: Font.DemiBold
                 }
                 Label {

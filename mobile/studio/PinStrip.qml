@@ -17,8 +17,8 @@ Rectangle {
     height: blocks.pins.length > 0 ? pinColumn.implicitHeight + 8 : 0
     Behavior on height { NumberAnimation { duration: 150 } }
     clip: true
-    color: "#F8FAFC"
-    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#E5E7EB"; visible: parent.height > 0 }
+    color: AppTheme.surfaceDim
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.border; visible: parent.height > 0 }
     // The strip is opaque to the pointer too: nothing under it takes its taps or the wheel.
     MouseArea { anchors.fill: parent; onWheel: wheel => wheel.accepted = true }
     Column {
@@ -37,13 +37,13 @@ Rectangle {
                 padding: 4
                 contentItem: RowLayout {
                     spacing: 8
-                    Label { text: "L" + modelData.depth; font.pixelSize: 11; color: "#6B7280" }
+                    Label { text: "L" + modelData.depth; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
                     Label {
                         Layout.fillWidth: true
                         text: modelData.label
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.fontBody
                     }
                     Image { width: 14; height: 14; sourceSize: Qt.size(28, 28); source: "icons/arrow_up.svg" }
                 }

@@ -14,8 +14,8 @@ Rectangle {
 
     implicitHeight: sentenceColumn.implicitHeight + 32
     radius: 12
-    color: "white"
-    border.color: "#E5E7EB"
+    color: AppTheme.surface
+    border.color: AppTheme.border
     Column {
         id: sentenceColumn
         x: 16
@@ -24,7 +24,7 @@ Rectangle {
         spacing: 12
         Label {
             text: "TAP A HIGHLIGHTED PART TO CHANGE IT"
-            font.pixelSize: 11
+            font.pixelSize: AppTheme.fontCaption
             font.letterSpacing: 0.8
             color: card.Material.secondaryTextColor
         }
@@ -38,7 +38,7 @@ Rectangle {
             text: "To add, remove or move blocks, switch to Blocks."
             wrapMode: Text.Wrap
             color: card.Material.secondaryTextColor
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.fontBody
         }
     }
 }

@@ -27,12 +27,12 @@ Column {
         x: 16
         width: parent.width - 32
         text: header.studio.title
-        font.pixelSize: 28
+        font.pixelSize: AppTheme.fontDisplay
         font.weight: Font.DemiBold
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
-        color: "#111827"
+        color: AppTheme.textTitle
     }
     Label {
         objectName: "studioDescription"
@@ -51,8 +51,8 @@ Column {
         width: parent.width - 32
         height: 44
         radius: 22
-        color: "white"
-        border.color: "#E5E7EB"
+        color: AppTheme.surface
+        border.color: AppTheme.border
         Row {
             anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
             spacing: 10
@@ -115,7 +115,7 @@ Column {
                 background: Rectangle {
                     implicitHeight: 36
                     color: parent.checked ? Qt.alpha(parent.Material.primary, 0.12) : "transparent"
-                    border.color: "#D1D5DB"
+                    border.color: AppTheme.borderStrong
                 }
                 topInset: 0
                 bottomInset: 0
