@@ -40,7 +40,7 @@ const char* const kMiniChartExport = "lib/mini_chart.json";
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string ss(const QString& text) { return text.toStdString(); }
 
-Providers& providers() { return NavigationService::instance().providers(); }
+Providers& providers() { return Providers::app(); }
 
 double numberOr0(const json::Value& value) {
     return value.isNumber() ? value.asDouble() : 0.0;

@@ -64,7 +64,7 @@ MobileAutoRun::MobileAutoRun(QObject* parent) : QObject(parent) {}
 
 MobileAutoRun* MobileAutoRun::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<MobileAutoRun*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<MobileAutoRun>(); }));
+        js, [] { return &Providers::app().read<MobileAutoRun>(); }));
 }
 
 void MobileAutoRun::attach(TreeProvider* treeProvider, Counter* counter) {

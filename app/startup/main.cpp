@@ -52,7 +52,7 @@ void showAndFocusWhenReady(QQuickView& view) {
 
 // False when the root screen could not be made; its errors are printed by then.
 bool showRoot(QQuickView& view) {
-    registerStateObjects(NavigationService::instance().providers());
+    registerStateObjects(Providers::app());
     view.setTitle(QStringLiteral("Kestrow"));
     view.setSource(kMyApp);
     return view.status() == QQuickView::Ready && view.rootObject();

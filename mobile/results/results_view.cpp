@@ -9,6 +9,7 @@
 #include "results_text.h"
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "tables/all_symbols.h"
 
@@ -25,7 +26,7 @@ namespace {
 const char* const kDayPattern = "MMM d, y";
 const QString kSep = QStringLiteral(" \u00b7 ");
 
-Providers& providers() { return NavigationService::instance().providers(); }
+Providers& providers() { return Providers::app(); }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 

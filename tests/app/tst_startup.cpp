@@ -10,6 +10,7 @@
 #include "state/mobile_nav.h"
 #include "startup/mobile_storage.h"
 #include "navigation/navigation_service.h"
+#include "state/providers.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ private slots:
         // The window manager was never asked to show the window (the host shows it itself).
         QTest::qWait(50);
         QVERIFY(!view.isVisible());
-        QVERIFY(!NavigationService::instance().providers().anyCreated());
+        QVERIFY(!Providers::app().anyCreated());
         QVERIFY(!NavigationService::instance().hasContext());
         // The support folder was still prepared: storage comes before the remote check.
         QCOMPARE(QDir::currentPath(),
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(view.title(), QStringLiteral("Kestrow"));
         QTRY_VERIFY(view.isVisible());
         QVERIFY(NavigationService::instance().hasContext());
-        auto* nav = NavigationService::instance().providers().existing<MobileNav>();
+        auto* nav = Providers::app().existing<MobileNav>();
         QVERIFY2(nav, "the shell reads the tab state while it is built");
         QCOMPARE(nav->tab(), MobileTab::create);
         QVERIFY(view.rootObject()->findChild<QObject*>(QStringLiteral("mobileShell")));
@@ -162,4 +163,5 @@ private:
 };
 
 QTEST_MAIN(TestStartup)
+#include "state/providers.h"
 #include "tst_startup.moc"
