@@ -25,20 +25,18 @@ Page {
                 font.pixelSize: AppTheme.fontTitleLarge
                 color: AppTheme.onPrimary
             }
-            ToolButton {
+            IconButton {
                 objectName: "copyAllReports"
                 icon.source: "icons/copy.svg"
                 enabled: page.reports.length > 0
-                ToolTip.visible: hovered
-                ToolTip.text: "Copy all"
+                tip: "Copy all"
                 onClicked: CrashReports.copyAll()
             }
-            ToolButton {
+            IconButton {
                 objectName: "clearReports"
                 icon.source: "icons/clear.svg"
                 enabled: page.reports.length > 0
-                ToolTip.visible: hovered
-                ToolTip.text: "Clear"
+                tip: "Clear"
                 onClicked: CrashReports.clearAll()
             }
         }
