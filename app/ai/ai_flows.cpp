@@ -207,7 +207,7 @@ void askAboutStrategy(const std::string& question, const std::vector<ai::AiTurn>
                       ai::Then<AiAnswer> done) {
     QuestionSubject subject;
     try {
-        Providers& providers = NavigationService::instance().providers();
+        Providers& providers = Providers::app();
         subject = questionSubject(providers.read<TreeProvider>(), providers.read<Counter>());
     } catch (...) {
         done(Outcome<AiAnswer>::current());

@@ -59,7 +59,7 @@ json::Object strategyFromBytes(const QByteArray& bytes) {
     return value.asObject();
 }
 
-Undo& undoHistory() { return NavigationService::instance().providers().read<Undo>(); }
+Undo& undoHistory() { return Providers::app().read<Undo>(); }
 
 // Both openings that nobody waits for end up as error reports when they fail.
 void reportUncaught() {
@@ -88,7 +88,7 @@ TreeProvider::~TreeProvider() { CrashReports::setStrategySource({}); }
 
 TreeProvider* TreeProvider::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<TreeProvider*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<TreeProvider>(); }));
+        js, [] { return &Providers::app().read<TreeProvider>(); }));
 }
 
 json::Object TreeProvider::_readStrategyFiles() { return readStrategyFolders(); }
@@ -132,6 +132,7 @@ void TreeProvider::load_strat_file(const QString& path) {
     // Only now: a failed opening must not leave the old tree under the new path, where a save
     // or the cloud copy would write it over the unreadable file.
     path_ = path;
+    openDeleted_ = false;
     undoHistory().clear_history();
     setTree(std::move(tree));
     Preferences::getInstance([path](Preferences* preferences) {
@@ -162,7 +163,10 @@ bool TreeProvider::save_strat_file() {
     consoleLine(QStringLiteral("saving strat file ") + path_);
     writeStrategyFile(path_, tree_);
     CloudCopy::instance().saveSoon(path_, tree_);
-    if (copied) emit changed();
+    // A strategy deleted while it stayed open is stored again.
+    const bool restored = std::exchange(openDeleted_, false);
+    if (restored) registry_.set(path_.toStdString(), tree_);
+    if (copied || restored) emit changed();
     return copied;
 }
 
@@ -204,6 +208,7 @@ void TreeProvider::new_strat_file(const QString& name) {
 
 void TreeProvider::delete_strat_file_if_exists(std::optional<QString> path) {
     const QString target = path.value_or(path_);
+    if (target == path_) openDeleted_ = true;
     registry_.remove(target.toStdString());
     CloudCopy::instance().remove(target);
     if (!fileExists(target)) {

@@ -11,6 +11,7 @@
 #include "run/counter.h"
 #include "run/offset_providor.h"
 #include "navigation/prompts.h"
+#include "state/providers.h"
 
 #include <QDir>
 #include <QPointer>
@@ -41,7 +42,7 @@ QString hostOf(const QString& address) {
 }
 
 Providers& providers() {
-    return NavigationService::instance().providers();
+    return Providers::app();
 }
 
 } // namespace

@@ -9,11 +9,12 @@
 #include "run/alpaca_credentials.h"
 #include "run/counter.h"
 #include "settings/settings_page.h"
+#include "studio/studio_page.h"
 #include "state/mobile_nav.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "store_fixture.h"
-#include "common/strategy_opening.h"
+#include "common/strategy_flows.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,58 @@ private slots:
         QCOMPARE(folder.cloud.requests, QStringList{"delete my_strat_files/first.json"});
     }
 
+    // The open strategy deleted from the Library or the studio's menu stays open, shown as
+    // unsaved; it has nothing left to discard, so opening another asks nothing about it.
+    void deletingTheOpenStrategyLeavesNothingToAskAbout_data() {
+        QTest::addColumn<bool>("fromStudio");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("library, unsaved edits") << false << true;
+        QTest::newRow("studio, unsaved edits") << true << true;
+        QTest::newRow("library, no edits") << false << false;
+    }
+    void deletingTheOpenStrategyLeavesNothingToAskAbout() {
+        QFETCH(bool, fromStudio);
+        QFETCH(bool, edited);
+        OpenFolder folder;
+        MobileLibraryModel library;
+        StudioPage studio;
+        folder.undo().set_something_changed(edited);
+        if (fromStudio)
+            studio.deleteStrategy();
+        else
+            library.deleteStrategy("my_strat_files/first.json");
+        QVERIFY(folder.navigation.answerDialog("Delete"));
+        QVERIFY(!QFile::exists("my_strat_files/first.json"));
+        QCOMPARE(folder.trees().path(), QString("my_strat_files/first.json"));
+        QVERIFY(studio.unsaved());
+
+        mobileOpenStrategy(this, "my_strat_files/second.json");
+        QCOMPARE(folder.navigation.dialogs.size(), 1); // the delete question only
+        folder.clock.advance(kOpenDelayMs);
+        QCOMPARE(folder.trees().path(), QString("my_strat_files/second.json"));
+        QVERIFY(!studio.unsaved());
+    }
+
+    void savingTheDeletedOpenStrategyWritesItBack() {
+        OpenFolder folder;
+        MobileLibraryModel library;
+        StudioPage studio;
+        library.deleteStrategy("my_strat_files/first.json");
+        QVERIFY(folder.navigation.answerDialog("Delete"));
+        QCOMPARE(library.count(), 1);
+        QVERIFY(studio.unsaved());
+
+        studio.save();
+        QVERIFY(!studio.unsaved());
+        QCOMPARE(QFile::exists("my_strat_files/first.json"), true);
+        QCOMPARE(library.count(), 2);
+        // Stored again, so unsaved edits of it are asked about again.
+        folder.undo().set_something_changed(true);
+        mobileOpenStrategy(this, "my_strat_files/second.json");
+        QCOMPARE(folder.navigation.dialogs.last(),
+                 "Discard unsaved changes? | \u201C" "First\u201D has changes that are not saved. [Cancel, Discard]");
+    }
+
     void newStrategyAsksForANameAndAboutUnsavedChanges() {
         OpenFolder folder;
         MobileLibraryModel library;
@@ -160,11 +213,13 @@ private slots:
         folder.undo().set_something_changed(true);
         library.newStrategy();
         QVERIFY(folder.navigation.answerDialog("OK", "  Fresh idea "));
+        folder.clock.advance(0); // the question follows once the name's dialog has gone
         QVERIFY(folder.navigation.answerDialog("Cancel"));
         QCOMPARE(library.count(), 2);
 
         library.newStrategy();
         QVERIFY(folder.navigation.answerDialog("OK", "Fresh idea"));
+        folder.clock.advance(0);
         QVERIFY(folder.navigation.answerDialog("Discard"));
         QCOMPARE(folder.navigation.dialogs.mid(1),
                  (QStringList{"New strategy | Name [Cancel, OK]",
