@@ -42,15 +42,6 @@ json::Object newStrategy(const QString& name) {
     return tree;
 }
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileSystemError(file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(file.errorString().toStdString());
-    return bytes;
-}
-
 // Parsed from the bytes, so that text that is not UTF-8 fails like text that is not JSON.
 json::Object strategyFromBytes(const QByteArray& bytes) {
     const json::Value value =
@@ -118,7 +109,7 @@ void TreeProvider::load_strat_file(const QString& path) {
         consoleLine(QStringLiteral("File not existing."));
         return;
     }
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = readStrategyFileBytes(path);
     json::Object tree;
     try {
         tree = strategyFromBytes(bytes);

@@ -128,6 +128,8 @@ void MobileSettingsModel::_saveAlpaca() {
 
 void MobileSettingsModel::editAlpacaKeyId(const QString& text) {
     guardQmlCall([&] {
+        // Masked from this keystroke on, before the queued write gets to it.
+        CrashReports::addSecret(text.trimmed(), kAlpacaKeyEntry);
         keyId_ = text;
         _saveAlpaca();
     });
@@ -135,6 +137,7 @@ void MobileSettingsModel::editAlpacaKeyId(const QString& text) {
 
 void MobileSettingsModel::editAlpacaSecret(const QString& text) {
     guardQmlCall([&] {
+        CrashReports::addSecret(text.trimmed(), kAlpacaSecretEntry);
         secret_ = text;
         _saveAlpaca();
     });
@@ -142,6 +145,7 @@ void MobileSettingsModel::editAlpacaSecret(const QString& text) {
 
 void MobileSettingsModel::editOpenAiKey(const QString& text) {
     guardQmlCall([&] {
+        CrashReports::addSecret(text.trimmed(), kOpenAiKeyEntry);
         aiKey_ = text;
         emit changed();
         OpenAiCredentials::saveOwn(text);

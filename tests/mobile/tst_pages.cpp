@@ -266,6 +266,35 @@ private slots:
         QTRY_VERIFY(!store.items.contains(kAlpacaKeyEntry));
     }
 
+    // Each field saves every keystroke; no report afterwards may hold any part of what was typed.
+    void keysTypedInSettingsNeverShowInAReport() {
+        StoreFolder folder;
+        FakeSecureStorage store;
+        MobileSettingsModel settings;
+        QTRY_VERIFY(settings.ready());
+        const QString keyId = "PKYID7Q2W9E4R1T5Y6U8";                       // 20 characters
+        const QString secret = "ETzq8vN3kL0pR7sW2xY5bC9dF1gH4jM6nQ8tV0wZ3a"; // 42 characters
+        const QString aiKey = "sk-proj-Kx9Qw2Zr7Lm4Tn8Vb3Hc6Jd1Fg5";
+        for (int n = 1; n <= secret.size(); ++n) {
+            if (n <= keyId.size()) settings.editAlpacaKeyId(keyId.left(n));
+            settings.editAlpacaSecret(secret.left(n));
+            if (n <= aiKey.size()) settings.editOpenAiKey(aiKey.left(n));
+        }
+        // Also before the queued writes have reached the store.
+        const QString error = "403 for " + keyId + " / " + secret + "; AI: " + aiKey.mid(3);
+        CrashReports::record("Backtest error", error, error, false, error);
+        const CrashReport& report = CrashReports::reports().first();
+        const QString expected = "403 for [redacted] / [redacted]; AI: [redacted]";
+        QCOMPARE(report.error, expected);
+        QCOMPARE(report.stack, expected);
+        QCOMPARE(report.where, expected);
+        // Every queued write lands before the store goes.
+        QTRY_COMPARE(store.items.value(kAlpacaSecretEntry), secret);
+        QTRY_COMPARE(store.items.value(kOpenAiKeyEntry), aiKey);
+        QCOMPARE(store.items.value(kAlpacaKeyEntry), keyId);
+        QCOMPARE(redactSecrets(error), expected);
+    }
+
     void aiTileNamesTheKeyInUse_data() {
         QTest::addColumn<QString>("own");
         QTest::addColumn<QString>("file");
