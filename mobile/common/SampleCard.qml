@@ -13,7 +13,9 @@ TapCard {
     property var row: ({})
     function field(name) { return CardFields.field(row, name) }
 
+    // Tab reaches each card; Return or Space opens it.
     text: field("title")
+    Accessible.description: "Opens it in the studio"
     padding: 14
     highlighted: field("open")
     frame.fill: "transparent"

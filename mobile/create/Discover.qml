@@ -78,6 +78,9 @@ ColumnLayout {
                     leftMargin: 16
                     rightMargin: 16
                     clip: true
+                    // A shelf holds a few tiles: all are made up front, so that Tab finds the next
+                    // one however quickly it is pressed.
+                    cacheBuffer: Math.max(320, count * 230)
                     model: band.model.tiles
                     delegate: TapCard {
                         id: tile
@@ -85,7 +88,9 @@ ColumnLayout {
                         objectName: "discoverTile"
                         width: 220
                         height: 168
+                        // Tab reaches each tile (its shelf scrolls to it); Return or Space opens it.
                         text: modelData.title
+                        Accessible.description: "Opens it in the studio"
                         frame.fill: AppTheme.surface
                         frame.outline: "transparent"
                         onClicked: PageRoutes.openStrategy(tile, modelData.path)

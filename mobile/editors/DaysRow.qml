@@ -24,6 +24,7 @@ RowLayout {
         enabled: row.count > 1
         tip: "Fewer days"
         onClicked: row.draft.stepDays(row.key, -1)
+        Accessible.name: ToolTip.text
     }
     Button {
         objectName: "days_" + row.key
@@ -36,5 +37,6 @@ RowLayout {
         icon.source: "icons/plus.svg"
         tip: "More days"
         onClicked: row.draft.stepDays(row.key, 1)
+        Accessible.name: ToolTip.text
     }
 }

@@ -68,6 +68,8 @@ EditorSheet {
                             icon.color: sheet.Material.foreground
                             Accessible.name: "Remove " + modelData.ticker
                             onClicked: sheet.draft.removeTicker(index)
+                            ToolTip.visible: hovered
+                            ToolTip.text: Accessible.name
                         }
                     }
                 }

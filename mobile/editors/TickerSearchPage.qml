@@ -32,6 +32,7 @@ Page {
                 icon.source: "icons/close.svg"
                 tip: "Close"
                 onClicked: NavigationService.pop()
+                Accessible.name: ToolTip.text
             }
             Label {
                 Layout.fillWidth: true
