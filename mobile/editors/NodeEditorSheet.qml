@@ -186,8 +186,9 @@ EditorSheet {
                                 onClicked: sheet.draft.assignRemainder(index)
                             }
                         }
-                        Slider {
+                        ValueSlider {
                             objectName: "shareSlider_" + index
+                            valueText: Math.round(value) + "%"
                             Layout.fillWidth: true
                             from: 0
                             to: 100
@@ -249,7 +250,7 @@ EditorSheet {
                 objectName: "holdText"
                 text: sheet.draft.holdText
             }
-            Slider {
+            ValueSlider {
                 objectName: "holdSlider"
                 Layout.fillWidth: true
                 from: 1
