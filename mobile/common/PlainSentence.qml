@@ -65,7 +65,7 @@ Flow {
                         font.capitalization: Font.MixedCase
                         Material.foreground: Material.primary
                         background: Rectangle {
-                            radius: 8
+                            radius: AppTheme.radiusS
                             color: Qt.alpha(parent.Material.primary, parent.hovered ? 0.18 : 0.1)
                             border.color: Qt.alpha(parent.Material.primary, 0.35)
                         }
