@@ -104,6 +104,7 @@ Page {
                                    : segment.hovered ? AppTheme.overlayHover : "transparent"
                         }
                         contentItem: Label {
+                            textFormat: Text.PlainText
                             text: segment.text
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -165,6 +166,7 @@ Page {
                     text: ask.pendingRequest
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "hint"
                     visible: ask.hint.length > 0
                     Layout.fillWidth: true
@@ -210,6 +212,7 @@ Page {
                                 Layout.fillWidth: true
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "busyText"
                                 text: ask.busyText
                                 opacity: 0.7

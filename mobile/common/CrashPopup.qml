@@ -50,6 +50,7 @@ Dialog {
             color: AppTheme.errorSurface
             Label {
                 id: titleLabel
+                textFormat: Text.PlainText
                 objectName: "crashPopupTitle"
                 anchors { fill: parent; margins: 12 }
                 text: popup.reportTitle

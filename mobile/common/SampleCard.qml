@@ -36,6 +36,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 spacing: 2
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: card.field("title")
                     font.pixelSize: AppTheme.fontTitleSmall
@@ -45,6 +46,7 @@ ItemDelegate {
                     elide: Text.ElideRight
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: text.length > 0
                     text: card.field("subtitle")
@@ -62,6 +64,7 @@ ItemDelegate {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: text.length > 0
             text: card.field("description")
@@ -85,8 +88,8 @@ ItemDelegate {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     spacing: 0
-                    Label { text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: card.Material.hintTextColor }
-                    Label { text: modelData.value; font.pixelSize: AppTheme.fontSubtitle; font.weight: Font.DemiBold; color: modelData.color }
+                    Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: card.Material.hintTextColor }
+                    Label { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.fontSubtitle; font.weight: Font.DemiBold; color: modelData.color }
                 }
             }
         }

@@ -70,8 +70,8 @@ Popup {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Label { text: cards.shelf; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
-                        Label { objectName: "sheetCount"; text: cards.countText; color: sheet.Material.hintTextColor }
+                        Label { textFormat: Text.PlainText; text: cards.shelf; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                        Label { textFormat: Text.PlainText; objectName: "sheetCount"; text: cards.countText; color: sheet.Material.hintTextColor }
                     }
                     Button {
                         objectName: "sortButton"
@@ -101,6 +101,7 @@ Popup {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20

@@ -50,6 +50,7 @@ BottomSheet {
             Layout.leftMargin: 24
             Layout.rightMargin: 16
             Label {
+                textFormat: Text.PlainText
                 objectName: "nodeEditorTitle"
                 Layout.fillWidth: true
                 text: sheet.draft ? sheet.draft.title : ""
@@ -156,6 +157,7 @@ BottomSheet {
                 onChosen: value => sheet.draft.setWeightKind(value)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "weightLine"
                 Layout.fillWidth: true
                 text: sheet.draft.weightLine
@@ -187,12 +189,14 @@ BottomSheet {
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: shareRow.name
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "sharePercent_" + index
                                 text: shareRow.percentText
                                 font.weight: Font.DemiBold
@@ -220,6 +224,7 @@ BottomSheet {
                 RowLayout {
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "shareTotal"
                         Layout.fillWidth: true
                         text: sheet.draft.totalText
@@ -242,6 +247,7 @@ BottomSheet {
         ColumnLayout {
             spacing: 12
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: sheet.draft.filterLine
                 wrapMode: Text.Wrap
@@ -266,6 +272,7 @@ BottomSheet {
                 onChosen: value => sheet.draft.setValue("select-fn", value)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "holdText"
                 text: sheet.draft.holdText
             }
@@ -363,6 +370,7 @@ BottomSheet {
                         onTextEdited: sheet.draft.rhsValue = text
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: text.length > 0
                         text: sheet.draft.valueSuffix
                     }
@@ -374,6 +382,7 @@ BottomSheet {
     Component {
         id: nothingFields
         Label {
+            textFormat: Text.PlainText
             text: "Nothing to edit for " + sheet.draft.step
             wrapMode: Text.Wrap
         }

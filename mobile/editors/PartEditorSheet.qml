@@ -44,6 +44,7 @@ BottomSheet {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             objectName: "partEditorTitle"
             Layout.fillWidth: true
             text: sheet.draft ? sheet.draft.title : ""
@@ -51,6 +52,7 @@ BottomSheet {
             font.bold: true
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.draft ? sheet.draft.nowText : ""
             wrapMode: Text.Wrap
@@ -77,7 +79,7 @@ BottomSheet {
                         anchors.centerIn: parent
                         spacing: 6
                         Rectangle { width: 10; height: 10; radius: 5; color: modelData.colour }
-                        Label { text: modelData.ticker }
+                        Label { textFormat: Text.PlainText; text: modelData.ticker }
                         ToolButton {
                             objectName: "removeTicker_" + modelData.ticker
                             implicitWidth: 28
@@ -111,11 +113,13 @@ BottomSheet {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "partTickerText"
                         text: sheet.draft ? sheet.draft.text.toUpperCase() : ""
                         font.weight: Font.DemiBold
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: sheet.draft ? sheet.draft.tickerName : ""
                         elide: Text.ElideRight
@@ -136,6 +140,7 @@ BottomSheet {
             Layout.fillWidth: true
             spacing: 0
             Label {
+                textFormat: Text.PlainText
                 text: sheet.draft ? sheet.draft.label : ""
                 font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7
@@ -164,6 +169,7 @@ BottomSheet {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "partEditorError"
             visible: text.length > 0
             Layout.fillWidth: true

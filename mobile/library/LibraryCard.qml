@@ -57,6 +57,7 @@ SwipeDelegate {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.field("title")
                 font.pixelSize: AppTheme.fontTitleSmall
@@ -64,6 +65,7 @@ SwipeDelegate {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: card.field("subtitle")

@@ -35,6 +35,7 @@ ToolButton {
             font.capitalization: Font.MixedCase
             title: info.title
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: info.explanation
                 wrapMode: Text.Wrap
             }

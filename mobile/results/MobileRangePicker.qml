@@ -79,6 +79,7 @@ Item {
             width: dates.availableWidth
             spacing: 8
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 font.pixelSize: AppTheme.fontLabel

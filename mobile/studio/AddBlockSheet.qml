@@ -33,6 +33,7 @@ BottomSheet {
                 font.weight: Font.Medium
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "addBlockLine"
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
@@ -51,6 +52,7 @@ BottomSheet {
                     spacing: 0
 
                     Label {
+                        textFormat: Text.PlainText
                         visible: modelData.heading !== ""
                         Layout.leftMargin: 24
                         Layout.topMargin: 16
@@ -83,12 +85,14 @@ BottomSheet {
                                 Layout.fillWidth: true
                                 spacing: 2
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: modelData.title
                                     font.weight: Font.Medium
                                     elide: Text.ElideRight
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: modelData.subtitle
                                     color: sheet.Material.secondaryTextColor

@@ -26,6 +26,7 @@ BottomSheet {
             spacing: 0
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "actionsTitle"
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
@@ -71,12 +72,14 @@ BottomSheet {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     Label {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: modelData.text
                                         color: modelData.destructive ? sheet.errorColor : sheet.Material.foreground
                                         elide: Text.ElideRight
                                     }
                                     Label {
+                                        textFormat: Text.PlainText
                                         visible: modelData.subtitle !== ""
                                         Layout.fillWidth: true
                                         text: modelData.subtitle

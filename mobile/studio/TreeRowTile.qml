@@ -75,6 +75,7 @@ Item {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: row.levelMark.length > 0
                 width: visible ? implicitWidth + 6 : 0
                 anchors.verticalCenter: parent.verticalCenter
@@ -146,6 +147,7 @@ Item {
                     sourceComponent: row.foldable ? foldButton : null
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: row.activeChip.length === 0
                     Layout.maximumWidth: parent.width - 120
                     text: row.branchLabel
@@ -164,6 +166,7 @@ Item {
                     color: AppTheme.gainContainer
                     Label {
                         id: chipLabel
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: row.activeChip
                         font.pixelSize: AppTheme.fontLabel
@@ -223,6 +226,7 @@ Item {
                     radius: 9
                     color: row.accent
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: row.glyph
                         color: AppTheme.onPrimary
@@ -234,6 +238,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 1
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "blockTitle"
                         Layout.fillWidth: true
                         text: row.title
@@ -245,6 +250,7 @@ Item {
                         color: AppTheme.textBody
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         visible: row.subtitle.length > 0
                         text: row.unlisted ? "Not a symbol Kestrow knows" : row.subtitle
@@ -286,6 +292,7 @@ Item {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     visible: row.weightText.length > 0
                     text: row.weightText
                     font.weight: Font.DemiBold

@@ -52,12 +52,14 @@ BottomSheet {
                             Layout.fillWidth: true
                             spacing: 2
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: modelData.title
                                 font.weight: Font.Medium
                                 elide: Text.ElideRight
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: modelData.subtitle
                                 font.pixelSize: AppTheme.fontBody
@@ -103,6 +105,7 @@ BottomSheet {
                     checkable: false
                     onClicked: StudioSheets.toggleWrapCandidate(index)
                     contentItem: Label {
+                        textFormat: Text.PlainText
                         text: modelData.label
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
