@@ -46,6 +46,7 @@ Page {
     }
 
     component Section: Label {
+        textFormat: Text.PlainText
         Layout.topMargin: 20
         Layout.leftMargin: 16
         font.pixelSize: AppTheme.fontBody
