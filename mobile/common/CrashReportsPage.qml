@@ -11,19 +11,24 @@ Page {
 
     readonly property var reports: CrashReports.reports
 
+    // The light bar of every page.
     header: ToolBar {
-        Material.foreground: AppTheme.onPrimary
+        Material.background: page.Material.backgroundColor
+        Material.foreground: page.Material.foreground
         RowLayout {
             anchors.fill: parent
             ToolButton {
+                objectName: "reportsBack"
                 icon.source: "icons/back.svg"
+                ToolTip.visible: hovered
+                ToolTip.text: "Back"
+                Accessible.name: ToolTip.text
                 onClicked: page.StackView.view.pop()
             }
             Label {
                 Layout.fillWidth: true
                 text: "Error reports"
                 font.pixelSize: AppTheme.fontTitleLarge
-                color: AppTheme.onPrimary
             }
             ToolButton {
                 objectName: "copyAllReports"
@@ -32,6 +37,7 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Copy all"
                 onClicked: CrashReports.copyAll()
+                Accessible.name: ToolTip.text
             }
             ToolButton {
                 objectName: "clearReports"
@@ -40,6 +46,7 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Clear"
                 onClicked: CrashReports.clearAll()
+                Accessible.name: ToolTip.text
             }
         }
     }
@@ -63,6 +70,9 @@ Page {
 
             ItemDelegate {
                 width: parent.width
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: row.modelData.title
+                Accessible.description: row.expanded ? "Hides the report" : "Shows the whole report"
                 onClicked: row.expanded = !row.expanded
                 contentItem: Column {
                     spacing: 2

@@ -18,6 +18,10 @@ ItemDelegate {
              : name === "gain" ? true : ""
     }
 
+    // Tab reaches each card; Return or Space opens it.
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: field("title")
+    Accessible.description: "Opens it in the studio"
     padding: 14
     background: Rectangle {
         radius: 12

@@ -80,6 +80,9 @@ ColumnLayout {
                     leftMargin: 16
                     rightMargin: 16
                     clip: true
+                    // A shelf holds a few tiles: all are made up front, so that Tab finds the next
+                    // one however quickly it is pressed.
+                    cacheBuffer: Math.max(320, count * 230)
                     model: band.model.tiles
                     delegate: ItemDelegate {
                         id: tile
@@ -88,6 +91,10 @@ ColumnLayout {
                         width: 220
                         height: 168
                         padding: 12
+                        // Tab reaches each tile (its shelf scrolls to it); Return or Space opens it.
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: modelData.title
+                        Accessible.description: "Opens it in the studio"
                         background: Rectangle { radius: 12; color: AppTheme.surface; opacity: tile.down ? 0.8 : 1 }
                         onClicked: PageRoutes.openStrategy(tile, modelData.path)
                         contentItem: ColumnLayout {

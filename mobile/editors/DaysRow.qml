@@ -25,6 +25,7 @@ RowLayout {
         ToolTip.visible: hovered
         ToolTip.text: "Fewer days"
         onClicked: row.draft.stepDays(row.key, -1)
+        Accessible.name: ToolTip.text
     }
     Button {
         objectName: "days_" + row.key
@@ -38,5 +39,6 @@ RowLayout {
         ToolTip.visible: hovered
         ToolTip.text: "More days"
         onClicked: row.draft.stepDays(row.key, 1)
+        Accessible.name: ToolTip.text
     }
 }

@@ -89,6 +89,8 @@ BottomSheet {
                             icon.color: sheet.Material.foreground
                             Accessible.name: "Remove " + modelData.ticker
                             onClicked: sheet.draft.removeTicker(index)
+                            ToolTip.visible: hovered
+                            ToolTip.text: Accessible.name
                         }
                     }
                 }

@@ -33,6 +33,7 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Close"
                 onClicked: NavigationService.pop()
+                Accessible.name: ToolTip.text
             }
             Label {
                 textFormat: Text.PlainText

@@ -22,6 +22,12 @@ SwipeDelegate {
     property bool deletable: false
     signal deleteRequested()
 
+    // Cards are not the rows of a list with a current row: Tab reaches each one, and Return or
+    // Space opens it.
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: field("title")
+    Accessible.description: "Opens it in the studio"
+
     swipe.left: null
     swipe.right: deletable ? deleteBehind : null
     swipe.onCompleted: deleteRequested()

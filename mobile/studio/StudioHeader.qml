@@ -45,7 +45,8 @@ Column {
         wrapMode: Text.Wrap
         maximumLineCount: 3
         elide: Text.ElideRight
-        TapHandler { onTapped: header.descriptionEditRequested() }
+        // Mouse areas take the press, so nothing over the header (a sheet) passes taps to it.
+        MouseArea { anchors.fill: parent; onClicked: header.descriptionEditRequested() }
     }
     Rectangle {
         objectName: "askAiBar"
@@ -72,7 +73,7 @@ Column {
                 elide: Text.ElideRight
             }
         }
-        TapHandler { onTapped: header.askAiRequested() }
+        MouseArea { anchors.fill: parent; onClicked: header.askAiRequested() }
     }
     Warning {
         objectName: "problemsWarning"
