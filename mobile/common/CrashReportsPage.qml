@@ -30,21 +30,19 @@ Page {
                 text: "Error reports"
                 font.pixelSize: AppTheme.fontTitleLarge
             }
-            ToolButton {
+            IconButton {
                 objectName: "copyAllReports"
                 icon.source: "icons/copy.svg"
                 enabled: page.reports.length > 0
-                ToolTip.visible: hovered
-                ToolTip.text: "Copy all"
+                tip: "Copy all"
                 onClicked: CrashReports.copyAll()
                 Accessible.name: ToolTip.text
             }
-            ToolButton {
+            IconButton {
                 objectName: "clearReports"
                 icon.source: "icons/clear.svg"
                 enabled: page.reports.length > 0
-                ToolTip.visible: hovered
-                ToolTip.text: "Clear"
+                tip: "Clear"
                 onClicked: CrashReports.clearAll()
                 Accessible.name: ToolTip.text
             }

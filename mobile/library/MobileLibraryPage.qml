@@ -26,20 +26,16 @@ Page {
                 font.pixelSize: AppTheme.fontDisplay - (AppTheme.fontDisplay - AppTheme.fontHeadlineSmall) * Math.min(1, Math.max(0, list.contentY - list.originY) / 48)
                 font.weight: Font.DemiBold
             }
-            ToolButton {
+            IconButton {
                 objectName: "newStrategyButton"
                 icon.source: "../common/icons/plus.svg"
-                ToolTip.visible: hovered
-                ToolTip.text: "New strategy"
-                Accessible.name: "New strategy"
+                tip: "New strategy"
                 onClicked: library.newStrategy()
             }
-            ToolButton {
+            IconButton {
                 objectName: "librarySettingsButton"
                 icon.source: "../common/icons/settings.svg"
-                ToolTip.visible: hovered
-                ToolTip.text: "Settings"
-                Accessible.name: "Settings"
+                tip: "Settings"
                 onClicked: PageRoutes.openSettings()
             }
         }
@@ -105,14 +101,12 @@ Page {
                     color: page.Material.hintTextColor
                     anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 }
-                ToolButton {
+                IconButton {
                     objectName: "clearSearch"
                     visible: library.searching
                     icon.source: "../common/icons/close.svg"
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Clear search"
-                    Accessible.name: "Clear search"
+                    tip: "Clear search"
                     onClicked: library.query = ""
                 }
             }

@@ -10,8 +10,9 @@
 #include "results/results_view.h"
 #include "results/value_chart_item.h"
 #include "run/offset_providor.h"
-#include "run/results_sheet_mark.h"
+#include "run/mobile_auto_run.h"
 
+#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -25,6 +26,10 @@ using namespace kestrow;
 using namespace kestrow::testing;
 
 namespace {
+
+// Every list model a test makes is checked by a tester for as long as it lives: each change it
+// announces must agree with what it then holds.
+constexpr auto kChecked = QAbstractItemModelTester::FailureReportingMode::QtTest;
 
 QDateTime at(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
@@ -419,6 +424,7 @@ void ResultsTest::holdings_rows() {
     RunFixture f;
     // No days at all: no rows and no day line, whatever the cursor says.
     HoldingsModel none;
+    const QAbstractItemModelTester noneChecked(&none, kChecked);
     f.navigation.providers().read<OffsetProvidor>().setoffset(5);
     QCOMPARE(none.count(), 0);
     QCOMPARE(none.dayLine(), QString());
@@ -429,6 +435,7 @@ void ResultsTest::holdings_rows() {
         "other_data":{"final_value":10000.0},"other_feeds":{"benchmarkSPY":[1,1]}})")
                                 .asObject());
     HoldingsModel holdings;
+    const QAbstractItemModelTester holdingsChecked(&holdings, kChecked);
     auto& cursor = f.navigation.providers().read<OffsetProvidor>();
     cursor.setoffset(1);
     QCOMPARE(holdings.dayLine(), QString::fromUtf8("On Mar 8, 2024 \u00b7 $10,000.00"));
@@ -488,7 +495,7 @@ void ResultsTest::initial_investment() {
 
 void ResultsTest::badge_and_sheet_count() {
     RunFixture f;
-    ResultsSheetMark::_takeAutoRun(); // a mark left by an earlier test
+    appState<MobileAutoRun>()._takeAutoRun(); // a mark left before the test begins
     f.counter->onDataLoaded(resultOf(3));
     auto sheet = std::make_unique<ResultsSheetState>();
     sheet->setFrameHeight(800);
@@ -516,7 +523,7 @@ void ResultsTest::badge_and_sheet_count() {
     f.counter->set_isLoading(true);
     f.counter->set_isLoading(false);
     QVERIFY(sheet->badge());
-    ResultsSheetMark::markAutoRun();
+    appState<MobileAutoRun>().markAutoRun();
     const int before = moves.count();
     f.counter->set_isLoading(true);
     QVERIFY(!sheet->badge());
