@@ -282,4 +282,6 @@ Page {
     }
 
     Component.onCompleted: ask.open(page.explain)
+    // Typing goes to the request at once, unless the page opened to explain.
+    StackView.onActivated: if (!page.explain) field.forceActiveFocus()
 }

@@ -108,9 +108,6 @@ Page {
                             if (event.modifiers & Qt.ShiftModifier) event.accepted = false
                             else page.generate()
                         }
-                        // Tab moves on to the buttons, as in any form, instead of typing a tab.
-                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     }
                     RowLayout {
                         Layout.fillWidth: true
