@@ -12,7 +12,7 @@ Rectangle {
     readonly property real contentSpacing: inner.spacing
 
     implicitHeight: inner.implicitHeight + 2 * padding
-    radius: 12
+    radius: AppTheme.radiusM
     color: Material.backgroundColor
     border.color: AppTheme.divider
 
