@@ -24,7 +24,7 @@ Item {
         // contrast colour. The tint is opaque: the button's shadow layer greys a see-through one.
         topInset: 4
         bottomInset: 4
-        Material.elevation: 0
+        Material.elevation: AppTheme.elevationFlat
         Material.background: Qt.tint(state.Material.backgroundColor, Qt.alpha(state.Material.primary, 0.14))
         Material.foreground: Material.primary
         onClicked: state.saveRequested()
