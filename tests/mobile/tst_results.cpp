@@ -766,7 +766,7 @@ void ResultsTest::scene_failed_header_and_retry() {
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    f.attachAutoRun();
+    MobileAutoRun& autoRun = f.attachAutoRun();
     f.tree->set_needs_backtest(true, true);
     f.advance(200);
     QVERIFY(f.waitForCalls(1));
@@ -799,6 +799,19 @@ void ResultsTest::scene_failed_header_and_retry() {
     f.runner.succeed(resultOf(3));
     QTRY_VERIFY(item("resultsHeadline")->isVisible());
     QVERIFY(!retry->isVisible());
+
+    // With results shown the failure's line is read whole too, beside Retry.
+    autoRun.runNow();
+    f.advance(200);
+    QVERIFY(f.waitForCalls(3));
+    f.runner.fail(HttpError(refused, 0, true));
+    QQuickItem* status = item("resultsStatus");
+    QTRY_VERIFY(retry->isVisible());
+    QCOMPARE(status->property("text").toString(),
+             QString::fromUtf8("Not updated \u00b7 ") + QString::fromStdString(refused));
+    QVERIFY(QQuickTest::qWaitForPolish(&view));
+    QVERIFY(status->property("lineCount").toInt() > 1);
+    QVERIFY(!status->property("truncated").toBool());
 
     qInstallMessageHandler(previous);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
