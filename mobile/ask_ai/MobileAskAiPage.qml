@@ -102,6 +102,7 @@ Page {
                                    : segment.hovered ? AppTheme.overlayHover : "transparent"
                         }
                         contentItem: Label {
+                            textFormat: Text.PlainText
                             text: segment.text
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -163,6 +164,7 @@ Page {
                     text: ask.pendingRequest
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "hint"
                     visible: ask.hint.length > 0
                     Layout.fillWidth: true
@@ -208,6 +210,7 @@ Page {
                                 Layout.fillWidth: true
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "busyText"
                                 text: ask.busyText
                                 opacity: 0.7
@@ -282,4 +285,6 @@ Page {
     }
 
     Component.onCompleted: ask.open(page.explain)
+    // Typing goes to the request at once, unless the page opened to explain.
+    StackView.onActivated: if (!page.explain) field.forceActiveFocus()
 }

@@ -21,6 +21,7 @@ Rectangle {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             objectName: "proposalName"
             Layout.fillWidth: true
             text: card.session.proposalName
@@ -29,6 +30,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "proposalSentence"
             Layout.fillWidth: true
             text: card.session.proposalSentence

@@ -18,6 +18,7 @@ Item {
         color: Qt.tint(bubble.Material.backgroundColor, AppTheme.primarySelected)
         Label {
             id: label
+            textFormat: Text.PlainText
             objectName: "bubbleText"
             x: 14
             y: 10

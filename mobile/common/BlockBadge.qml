@@ -13,6 +13,7 @@ Rectangle {
     color: accent
 
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: parent.glyph
         color: AppTheme.onPrimary

@@ -51,6 +51,7 @@ Dialog {
             color: AppTheme.errorSurface
             Label {
                 id: titleLabel
+                textFormat: Text.PlainText
                 objectName: "crashPopupTitle"
                 anchors { fill: parent; margins: 12 }
                 text: popup.reportTitle

@@ -17,6 +17,7 @@ Rectangle {
         spacing: 10
         Icon { glyph: "error_outline"; color: AppTheme.errorEmphasis; Layout.alignment: Qt.AlignTop }
         Label {
+            textFormat: Text.PlainText
             objectName: "errorCardText"
             Layout.fillWidth: true
             text: card.text

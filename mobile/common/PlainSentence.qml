@@ -43,6 +43,7 @@ Flow {
             Component {
                 id: word
                 Label {
+                    textFormat: Text.PlainText
                     text: modelData.text
                     height: 32
                     verticalAlignment: Text.AlignVCenter
@@ -64,6 +65,14 @@ Flow {
                         font.pixelSize: AppTheme.fontTitleSmall
                         font.capitalization: Font.MixedCase
                         Material.foreground: Material.primary
+                        // Parts hold tickers and names from the file: shown as written.
+                        contentItem: Label {
+                            textFormat: Text.PlainText
+                            text: parent.text
+                            font: parent.font
+                            color: parent.Material.foreground
+                            verticalAlignment: Text.AlignVCenter
+                        }
                         background: Rectangle {
                             radius: 8
                             color: Qt.alpha(parent.Material.primary, parent.hovered ? 0.18 : 0.1)
@@ -72,6 +81,7 @@ Flow {
                         onClicked: sentence.partTapped(modelData.index)
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: text !== ""
                         text: modelData.tail
                         height: 32

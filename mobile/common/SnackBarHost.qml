@@ -47,6 +47,7 @@ Popup {
     contentItem: RowLayout {
         spacing: 4
         Label {
+            textFormat: Text.PlainText
             objectName: "snackBarText"
             Layout.fillWidth: true
             Layout.leftMargin: 16

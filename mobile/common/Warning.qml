@@ -24,6 +24,7 @@ Rectangle {
     }
     Label {
         id: label
+        textFormat: Text.PlainText
         anchors { left: icon.right; leftMargin: 10; right: parent.right; rightMargin: 12; top: parent.top; topMargin: 12 }
         wrapMode: Text.Wrap
         color: AppTheme.onWarningContainer

@@ -108,9 +108,6 @@ Page {
                             if (event.modifiers & Qt.ShiftModifier) event.accepted = false
                             else page.generate()
                         }
-                        // Tab moves on to the buttons, as in any form, instead of typing a tab.
-                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -170,7 +167,7 @@ Page {
                     visible: create.busy
                     Layout.fillWidth: true
                     ProgressBar { Layout.fillWidth: true; indeterminate: true }
-                    Label { objectName: "busyText"; text: create.busyText }
+                    Label { textFormat: Text.PlainText; objectName: "busyText"; text: create.busyText }
                 }
                 ErrorCard {
                     objectName: "createError"
@@ -189,7 +186,7 @@ Page {
                         anchors.fill: parent
                         spacing: 8
                         Label { text: "YOUR STRATEGY \u00B7 TAP ANY PART TO EDIT"; font.pixelSize: AppTheme.fontCaption; font.letterSpacing: 1; color: page.Material.hintTextColor }
-                        Label { objectName: "strategyName"; text: create.strategyName; font.pixelSize: AppTheme.fontTitle; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                        Label { textFormat: Text.PlainText; objectName: "strategyName"; text: create.strategyName; font.pixelSize: AppTheme.fontTitle; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
                         PlainSentence {
                             objectName: "createSentence"
                             Layout.fillWidth: true
@@ -220,6 +217,7 @@ Page {
                             ProgressBar { Layout.fillWidth: true; indeterminate: true }
                         }
                         Label {
+                            textFormat: Text.PlainText
                             visible: create.backtestState === "failed"
                             Layout.fillWidth: true
                             text: create.failedText
@@ -231,8 +229,8 @@ Page {
                             opacity: create.rerunning ? 0.45 : 1
                             Layout.fillWidth: true
                             spacing: 8
-                            Label { text: create.periodText; color: page.Material.hintTextColor }
-                            Label { objectName: "growthText"; text: create.growthText; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold }
+                            Label { textFormat: Text.PlainText; text: create.periodText; color: page.Material.hintTextColor }
+                            Label { textFormat: Text.PlainText; objectName: "growthText"; text: create.growthText; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold }
                             Sparkline {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 72
@@ -259,8 +257,8 @@ Page {
                                         color: AppTheme.overlayFill
                                         Column {
                                             anchors { fill: parent; margins: 8 }
-                                            Label { text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
-                                            Label { width: parent.width; text: modelData.value; font.pixelSize: AppTheme.fontTitleMedium; font.weight: Font.DemiBold; color: modelData.color; fontSizeMode: Text.HorizontalFit; minimumPixelSize: AppTheme.fontMicro }
+                                            Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
+                                            Label { textFormat: Text.PlainText; width: parent.width; text: modelData.value; font.pixelSize: AppTheme.fontTitleMedium; font.weight: Font.DemiBold; color: modelData.color; fontSizeMode: Text.HorizontalFit; minimumPixelSize: AppTheme.fontMicro }
                                         }
                                     }
                                 }

@@ -22,6 +22,7 @@ Rectangle {
         spacing: 8
 
         Label {
+            textFormat: Text.PlainText
             objectName: "timelineNoRun"
             visible: !card.timeline.available
             Layout.fillWidth: true
@@ -54,11 +55,13 @@ Rectangle {
             visible: card.timeline.available
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "timelineShare"
                 Layout.fillWidth: true
                 text: card.timeline.available ? card.timeline.shareText : ""
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "timelineLastDay"
                 text: card.timeline.lastDayText
                 color: card.timeline.lastDay ? card.stripColour : card.Material.hintTextColor
@@ -69,12 +72,14 @@ Rectangle {
             visible: card.timeline.available && card.timeline.firstDate.length > 0
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.timeline.firstDate
                 font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7
             }
             Label {
+                textFormat: Text.PlainText
                 text: card.timeline.lastDate
                 font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7

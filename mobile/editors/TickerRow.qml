@@ -36,6 +36,7 @@ ColumnLayout {
                 color: row.ticker.known ? row.ticker.colour : "transparent"
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "tickerRowText_" + row.key
                 Layout.fillWidth: true
                 text: row.ticker.text

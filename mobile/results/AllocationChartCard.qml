@@ -59,11 +59,12 @@ ResultCard {
                 required property var modelData
                 spacing: 5
                 Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: modelData.label; font.pixelSize: AppTheme.fontLabel }
+                Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.fontLabel }
             }
         }
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "timesHeld"
         visible: text !== ""
         width: card.innerWidth
@@ -78,7 +79,7 @@ ResultCard {
         width: card.innerWidth
         spacing: 6
         Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
-        Label { objectName: "scrubDay"; text: chart.scrubLine; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
+        Label { textFormat: Text.PlainText; objectName: "scrubDay"; text: chart.scrubLine; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
         Repeater {
             model: chart.breakdown
             RowLayout {
@@ -86,9 +87,9 @@ ResultCard {
                 width: card.innerWidth
                 spacing: 8
                 Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour }
-                Label { Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.fontBody; elide: Text.ElideRight }
-                Label { text: modelData.value; font.pixelSize: AppTheme.fontBody }
-                Label { Layout.minimumWidth: 40; horizontalAlignment: Text.AlignRight; text: modelData.percent; font.pixelSize: AppTheme.fontBody }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.fontBody; elide: Text.ElideRight }
+                Label { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.fontBody }
+                Label { textFormat: Text.PlainText; Layout.minimumWidth: 40; horizontalAlignment: Text.AlignRight; text: modelData.percent; font.pixelSize: AppTheme.fontBody }
             }
         }
     }

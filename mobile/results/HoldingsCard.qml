@@ -20,6 +20,7 @@ ResultCard {
             spacing: 2
             Label { text: "Holdings"; font.pixelSize: AppTheme.fontTitleSmall; font.weight: Font.DemiBold }
             Label {
+                textFormat: Text.PlainText
                 objectName: "holdingsDay"
                 text: holdings.dayLine
                 font.pixelSize: AppTheme.fontLabel
@@ -89,8 +90,9 @@ ResultCard {
             }
             Column {
                 Layout.preferredWidth: 120
-                Label { text: ticker; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
+                Label { textFormat: Text.PlainText; text: ticker; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
                 Label {
+                    textFormat: Text.PlainText
                     width: 120
                     text: name
                     elide: Text.ElideRight
@@ -114,8 +116,8 @@ ResultCard {
             }
             Column {
                 Layout.minimumWidth: 84
-                Label { anchors.right: parent.right; text: percent; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
-                Label { anchors.right: parent.right; text: value; font.pixelSize: AppTheme.fontCaption; color: Material.hintTextColor }
+                Label { textFormat: Text.PlainText; anchors.right: parent.right; text: percent; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
+                Label { textFormat: Text.PlainText; anchors.right: parent.right; text: value; font.pixelSize: AppTheme.fontCaption; color: Material.hintTextColor }
             }
         }
     }

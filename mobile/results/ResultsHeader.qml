@@ -112,6 +112,7 @@ Column {
 
                 // ---- without results ----
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "resultsTitle"
                     visible: !header.view.hasResults
                     Layout.fillWidth: true
@@ -134,6 +135,7 @@ Column {
                     color: header.view.statusAmber ? header.amber : header.muted
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "resultsRetryNote"
                     visible: text !== ""
                     Layout.fillWidth: true
@@ -150,6 +152,7 @@ Column {
                         implicitWidth: 16; implicitHeight: 16; padding: 0
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "resultsSymbols"
                         text: header.view.symbolsLine
                         font.pixelSize: AppTheme.fontBody

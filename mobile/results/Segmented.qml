@@ -33,6 +33,7 @@ Row {
             }
             contentItem: Text {
                 id: label
+                textFormat: Text.PlainText
                 text: segment.modelData
                 font.pixelSize: AppTheme.fontBody
                 font.weight: segment.on ? Font.DemiBold : Font.Normal

@@ -104,13 +104,14 @@ ResultCard {
                 Column {
                     id: tipColumn
                     x: 8; y: 5
-                    Label { text: ball.point.header || ""; color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel; font.weight: Font.DemiBold }
+                    Label { textFormat: Text.PlainText; text: ball.point.header || ""; color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel; font.weight: Font.DemiBold }
                     Label {
+                        textFormat: Text.PlainText
                         visible: ball.point.spyValue !== undefined
                         text: "SPY: " + (ball.point.spyValue || "")
                         color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel
                     }
-                    Label { text: card.view.strategyName + ": " + (ball.point.strategyValue || ""); color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel }
+                    Label { textFormat: Text.PlainText; text: card.view.strategyName + ": " + (ball.point.strategyValue || ""); color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel }
                 }
             }
             Timer { id: hideTimer; interval: 2500; onTriggered: ball.shown = false }
@@ -149,7 +150,7 @@ ResultCard {
         Row {
             spacing: 6
             Rectangle { width: 18; height: 3; radius: 1; color: Material.accentColor; anchors.verticalCenter: parent.verticalCenter }
-            Label { objectName: "strategyLegend"; text: card.view.strategyName; font.pixelSize: AppTheme.fontLabel }
+            Label { textFormat: Text.PlainText; objectName: "strategyLegend"; text: card.view.strategyName; font.pixelSize: AppTheme.fontLabel }
         }
     }
 }

@@ -67,6 +67,7 @@ AbstractButton {
             }
 
             Label {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: destination.label
                 font.pixelSize: AppTheme.fontLabel

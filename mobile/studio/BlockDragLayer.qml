@@ -93,6 +93,7 @@ Item {
         opacity: 0.95
         Label {
             id: proxyLabel
+            textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 16; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             elide: Text.ElideRight
             font.pixelSize: AppTheme.fontSubtitle

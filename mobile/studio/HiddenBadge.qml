@@ -14,6 +14,7 @@ Rectangle {
     color: Qt.alpha(Material.foreground, 0.08)
     Label {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: badge.count + " hidden"
         font.pixelSize: AppTheme.fontLabel

@@ -22,6 +22,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
         spacing: 6
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.count + " " + (card.count === 1 ? "block here does" : "blocks here do") + " nothing"
             font.bold: true

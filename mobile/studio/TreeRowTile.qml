@@ -75,6 +75,7 @@ Item {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: row.levelMark.length > 0
                 width: visible ? implicitWidth + 6 : 0
                 anchors.verticalCenter: parent.verticalCenter
@@ -149,6 +150,7 @@ Item {
                     sourceComponent: row.foldable ? foldButton : null
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: row.activeChip.length === 0
                     Layout.maximumWidth: parent.width - 120
                     text: row.branchLabel
@@ -167,6 +169,7 @@ Item {
                     color: AppTheme.gainContainer
                     Label {
                         id: chipLabel
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: row.activeChip
                         font.pixelSize: AppTheme.fontLabel
@@ -226,6 +229,7 @@ Item {
                     radius: 9
                     color: row.accent
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: row.glyph
                         color: AppTheme.onPrimary
@@ -237,6 +241,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 1
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "blockTitle"
                         Layout.fillWidth: true
                         text: row.title
@@ -248,6 +253,7 @@ Item {
                         color: AppTheme.textBody
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         visible: row.subtitle.length > 0
                         text: row.unlisted ? "Not a symbol Kestrow knows" : row.subtitle
@@ -289,6 +295,7 @@ Item {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     visible: row.weightText.length > 0
                     text: row.weightText
                     font.weight: Font.DemiBold
