@@ -292,7 +292,9 @@ TestCase {
         verify(item.mapToItem(page, 0, 0).y >= page.pinnedExtent)
         compare(item.title, "Group 0")
 
-        // From inside Group 4 (rows 150 to 159) its pin leads seven rows up.
+        // From inside Group 4 (rows 150 to 159) its pin leads seven rows up; once the last
+        // scroll (at most one correction of 150 ms) is over.
+        wait(400)
         list.positionViewAtIndex(157, ListView.Beginning)
         tryVerify(() => page.blocks.pins.length === 1 && page.blocks.pins[0].label === "Group 4")
         const near = page.blocks.indexOfPin(0)
@@ -324,5 +326,33 @@ TestCase {
         wait(700)
         compare(row.mapToItem(page, 0, 0).y, before)
         compare(editorSpy.count, 0)
+    }
+
+    function test_9b_a_header_changing_height_keeps_the_rows_or_the_title_in_view() {
+        const page = makePage()
+        const list = openFixture(page, "long")
+        const scene = page.parent
+        const header = list.headerItem
+        // At the top: narrower, the description wraps and the header grows; the title stays
+        // under the title bar.
+        const title = findChild(page, "studioTitle")
+        const tall = header.height
+        scene.anchors.fill = undefined
+        scene.width = 420
+        tryVerify(() => header.height > tall + 10)
+        waitForRendering(list)
+        compare(title.mapToItem(page, 0, 0).y, page.pinnedExtent)
+        verify(findChild(page, "compactTitle").opacity < 1)
+        // Scrolled: the rows on screen stay where they are when the header shrinks again.
+        list.positionViewAtIndex(50, ListView.Beginning)
+        waitForRendering(list)
+        const row = list.itemAtIndex(50)
+        const before = row.mapToItem(page, 0, 0).y
+        scene.width = 900
+        tryVerify(() => header.height === tall)
+        waitForRendering(list)
+        compare(row.mapToItem(page, 0, 0).y, before)
+        tryCompare(findChild(page, "compactTitle"), "opacity", 1)
+        scene.anchors.fill = tc
     }
 }
