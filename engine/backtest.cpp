@@ -724,7 +724,7 @@ void BacktestRun::simulate() {
         for (std::size_t d = start_; d < timeline_.size(); ++d)
             holds.items().emplace_back(comparisonValue(condition, d));
         const std::string key = comparison.key();
-        if (comparison.showAnalysis) showAnalysis_.set(key, json::deep_copy(holds));
+        if (comparison.showAnalysis) showAnalysis_.set(key, holds);
         showAnalysis_.set(comparison.lhs.ticker() + key, holds);
     }
 }

@@ -31,7 +31,9 @@ inline constexpr const char* kNotEnoughHistoryMessage =
     "not enough price history in this date range for the strategy's indicators";
 
 // The whole run from bars in memory: preparation, the day loop and the result map. Touches no
-// file and no network.
+// file and no network. Daily lists of the result that are equal may be one shared list (the
+// dates, SPY's closes, the values of symbols never held, a condition's series under its two
+// keys): copy one with json::deep_copy before changing it.
 json::Object runBacktest(const json::Object& tree, const BarsBySymbol& bars,
                          const std::string& from, const std::string& to, bool atClose,
                          double initialCash, double slippageBps);

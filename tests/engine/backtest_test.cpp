@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -693,6 +695,17 @@ TEST(BacktestStatistics, DrawdownAndRounding) {
         {0.125, 0.13}, {-0.125, -0.13}, {2.5, 2.5}, {27244.000000000004, 27244.0}, {1.005, 1.0}};
     for (const auto& [x, want] : rounding)
         EXPECT_EQ(_round2(x), want) << x;
+    // The same bits as the library's rounding, the sign of a zero included: a -0.0 is written
+    // "-0.0" in the result.
+    const std::vector<double> edges = {-0.001, -0.0, 0.0, 0.004999999999999999, -0.005,
+                                       0.015, -2.675, 45035996273704.95, 4.5035996273704955e15,
+                                       -9.3e18, 1e300, kNaN, std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity()};
+    for (const double x : edges) {
+        const double want = std::round(x * 100.0) / 100.0;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(_round2(x)), std::bit_cast<std::uint64_t>(want))
+            << x;
+    }
 }
 
 TEST(BacktestRunTest, SymbolsAndStartDay) {
