@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -42,17 +43,26 @@ std::uint64_t rankOf(double v) {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // yyyyMMdd for a text of the form "dddd-dd-dd" (any digits), else nothing. Such texts order as
-// their numbers do. Read once per bar, so written out in full.
+// their numbers do. Read once for every bar of a run, so its eight digits and two dashes are
+// checked at once, in two words.
 std::optional<std::int32_t> dayNumber(std::string_view date) {
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(date[i]) - '0'; };
-    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
-    const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
-    // Anything below '0' wraps around to a large number.
-    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
+    if (date.size() != 10) return std::nullopt;
+    std::uint64_t head; // "dddd-dd-", first character lowest
+    std::uint16_t tail; // "dd"
+    std::memcpy(&head, date.data(), 8);
+    std::memcpy(&tail, date.data() + 8, 2);
+    // A digit becomes 0..9 and a dash 0; anything else has a byte of 10 or more, which adding
+    // 0x76 carries into the byte's top bit (or its top bit is set already). The dashes must be 0.
+    const std::uint64_t x = head ^ 0x2D30302D30303030ull;
+    const std::uint32_t y = tail ^ 0x3030u;
+    if (((x | (x + 0x7676767676767676ull)) & 0x8080808080808080ull) != 0 ||
+        (x & 0xFF0000FF00000000ull) != 0 || ((y | (y + 0x7676u)) & 0x8080u) != 0)
         return std::nullopt;
-    return static_cast<std::int32_t>(((y0 * 10 + y1) * 10 + y2) * 10 + y3) * 10000 +
-           static_cast<std::int32_t>((m0 * 10 + m1) * 100 + d0 * 10 + d1);
+    const auto at = [&](int byte) { return static_cast<std::int32_t>((x >> (8 * byte)) & 0xFF); };
+    const std::int32_t year = ((at(0) * 10 + at(1)) * 10 + at(2)) * 10 + at(3);
+    const std::int32_t month = at(5) * 10 + at(6);
+    const std::int32_t day = static_cast<std::int32_t>(y & 0xFF) * 10 + static_cast<std::int32_t>(y >> 8);
+    return year * 10000 + month * 100 + day;
 }
 
 std::string dayText(std::int32_t n) {
@@ -284,17 +294,26 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
             keptCloses_[s].clear();
             if (!given[s]) continue;
             const std::vector<Bar>& list = *given[s];
-            keptDays[s].reserve(list.size());
-            if (!atClose_) keptAt[s].reserve(list.size());
-            keptCloses_[s].reserve(list.size());
-            for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::size_t n = list.size();
+            // Every bar is written and a kept one advances the end: no branch on the range.
+            keptDays[s].resize(n);
+            if (!atClose_) keptAt[s].resize(n);
+            keptCloses_[s].resize(n);
+            std::int32_t* days = keptDays[s].data();
+            std::uint32_t* at = keptAt[s].data();
+            double* closes = keptCloses_[s].data();
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < n; ++i) {
                 const std::optional<std::int32_t> day = number(list[i].date);
                 if (!day) return false;
-                if (*day < first || *day > last) continue;
-                keptDays[s].push_back(*day);
-                if (!atClose_) keptAt[s].push_back(static_cast<std::uint32_t>(i));
-                keptCloses_[s].push_back(list[i].close);
+                days[kept] = *day;
+                if (!atClose_) at[kept] = static_cast<std::uint32_t>(i);
+                closes[kept] = list[i].close;
+                kept += static_cast<std::size_t>(*day >= first && *day <= last);
             }
+            keptDays[s].resize(kept);
+            if (!atClose_) keptAt[s].resize(kept);
+            keptCloses_[s].resize(kept);
         }
         return true;
     };
@@ -318,6 +337,7 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
     // so merging list by list is linear.
     std::vector<std::int32_t> dates, own, merged;
     for (const auto& list : keptDays) {
+        if (list == dates) continue; // the usual case: one calendar for every symbol
         own.assign(list.begin(), list.end());
         if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
         own.erase(std::unique(own.begin(), own.end()), own.end());

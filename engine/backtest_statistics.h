@@ -24,8 +24,9 @@ inline double _round2(double x) {
     const double y = x * 100.0;
     if (!(std::fabs(y) < 4503599627370496.0)) return std::round(y) / 100.0;
     const double t = static_cast<double>(static_cast<std::int64_t>(y));
-    const double r = std::fabs(y - t) >= 0.5 ? t + (y > 0 ? 1.0 : -1.0) : t;
-    return std::copysign(r, y) / 100.0;
+    // No branch: on prices the test goes either way at random.
+    const double away = static_cast<double>(std::fabs(y - t) >= 0.5);
+    return std::copysign(t + std::copysign(away, y), y) / 100.0;
 }
 // Yearly Sharpe ratio of the value list (see above); nullopt when it is undefined.
 std::optional<double> _sharpe(const std::vector<std::string>& dates,

@@ -739,6 +739,39 @@ TEST(BacktestRunTest, SymbolsAndStartDay) {
     EXPECT_TRUE(run.hasBarOn(0, 2));
 }
 
+// Dates are compared as texts; "yyyy-MM-dd" ones are read as numbers, and one date of another
+// form anywhere in the run makes every date order as text.
+TEST(BacktestRunTest, DatesOfAnotherFormOrderAsTexts) {
+    struct Case {
+        std::vector<std::string> dates; // of every bar, AAA's and SPY's
+        std::string from, to;
+        std::vector<std::string> timeline;
+    };
+    const std::vector<Case> cases = {
+        {{"2021-01-04", "2021-01-06", "2021-01-05"}, "2021-01-04", "2021-01-06",
+         {"2021-01-04", "2021-01-05", "2021-01-06"}},
+        {{"2021-01-04", "2021-1-5", "2021-01-06"}, "2021-01-04", "2021-1-9",
+         {"2021-01-04", "2021-01-06", "2021-1-5"}},
+        {{"2021+01-05", "2021-01-04", "2021-01-06"}, "2021+01-01", "2021-01-05",
+         {"2021+01-05", "2021-01-04"}},
+        {{"2021-01-04", "2021-01-0:", "2021-01-06"}, "2021-01-04", "2021-01-10",
+         {"2021-01-04", "2021-01-06", "2021-01-0:"}},
+        {{"2021-01-04", "2021-01-05", "2021-01-06"}, "2021-01-05", "2021-01-06 ",
+         {"2021-01-05", "2021-01-06"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dates[1] + " " + c.to);
+        std::vector<Bar> list;
+        for (const std::string& date : c.dates)
+            list.push_back({date, 1, 1});
+        BarsBySymbol b;
+        b.set("AAA", list);
+        b.set("SPY", list);
+        const BacktestRun run(obj(rootOf(asset("AAA"))), b, c.from, c.to, true, 1000, 0);
+        EXPECT_EQ(run.timeline(), c.timeline);
+    }
+}
+
 TEST(BacktestRunTest, RefusedRuns) {
     const auto message = [](auto&& run) -> std::string {
         try {
