@@ -222,7 +222,7 @@ private slots:
         std::optional<HttpResponse> response;
         sendHttp(request, [&](const HttpResponse& r) { response = r; });
         QTRY_VERIFY(response.has_value());
-        QCOMPARE(response->failure, Failure::network);
+        QCOMPARE(response->failure, Failure::notConnected); // refused: nothing was sent
         QVERIFY(!response->error.isEmpty());
         QVERIFY2(!response->error.contains(secret), qPrintable(response->error));
     }

@@ -47,6 +47,8 @@ public:
     }
 
     std::size_t pendingCount() const { return due_.size(); }
+    // How long until the first callback falls due; -1 when none waits.
+    qint64 msToNextDue() const { return due_.empty() ? -1 : due_.begin()->first.first - elapsed_; }
 
 private:
     QDateTime now_;
