@@ -164,7 +164,14 @@ BacktestRun::Node& BacktestRun::nodeFor(const Object& block) {
     return ref;
 }
 
-BacktestRun::Node& BacktestRun::child(Node& node, std::size_t i) {
+// Every visit after the first finds the child's node at once; the first one reads the block.
+inline BacktestRun::Node& BacktestRun::child(Node& node, std::size_t i) {
+    if (i < node.kidNodes.size() && node.kidNodes[i]) [[likely]]
+        return *node.kidNodes[i];
+    return firstVisit(node, i);
+}
+
+BacktestRun::Node& BacktestRun::firstVisit(Node& node, std::size_t i) {
     const ChildrenView& kids = node.children();
     if (node.kidNodes.size() < kids.size()) node.kidNodes.resize(kids.size(), nullptr);
     if (!node.kidNodes[i]) node.kidNodes[i] = &nodeFor(kids[i]);
@@ -179,7 +186,7 @@ void BacktestRun::Targets::reset() {
     order.clear();
 }
 
-void BacktestRun::Targets::credit(int id, double weight) {
+inline void BacktestRun::Targets::credit(int id, double weight) {
     const auto slot = static_cast<std::size_t>(id);
     if (slot >= position.size()) position.resize(slot + 1, -1);
     if (position[slot] < 0) {
@@ -317,7 +324,9 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
         }
         return true;
     };
-    if (plain) plain = keep(dayNumber, *firstPlain, *lastPlain);
+    if (plain)
+        plain = keep([](std::string_view date) { return dayNumber(date); }, *firstPlain,
+                     *lastPlain);
     if (!plain) {
         ranked = {from, to};
         for (const auto* list : given)
@@ -740,9 +749,10 @@ void BacktestRun::simulate() {
         const Condition condition{&comparison, seriesFor(comparison.lhs),
                                   comparison.rhs ? seriesFor(*comparison.rhs) : nullptr};
         Array holds;
-        holds.items().reserve(simulated);
+        std::vector<Value>& items = holds.items();
+        items.reserve(simulated);
         for (std::size_t d = start_; d < timeline_.size(); ++d)
-            holds.items().emplace_back(comparisonValue(condition, d));
+            items.emplace_back(comparisonValue(condition, d));
         const std::string key = comparison.key();
         if (comparison.showAnalysis) showAnalysis_.set(key, holds);
         showAnalysis_.set(comparison.lhs.ticker() + key, holds);

@@ -122,6 +122,7 @@ private:
     void prepareDays(const BarsBySymbol& bars, const std::string& from, const std::string& to);
     Node& nodeFor(const json::Object& block);
     Node& child(Node& node, std::size_t i);
+    Node& firstVisit(Node& node, std::size_t i);
     void walkNode(Node& node, double weight, std::size_t day, Targets& targets);
     void walkFilter(Node& node, double weight, std::size_t day, Targets& targets);
     [[noreturn]] void unknownStep(const Node& node) const;

@@ -96,14 +96,18 @@ json::Object BacktestRun::result() {
     // dates, SPY's closes and the holdings values of every symbol that is never held. The JSON
     // is the same; the memory is not paid twice.
     Array dateList;
-    dateList.items().reserve(simulated);
-    for (const std::string& date : dates)
-        dateList.items().emplace_back(date);
+    {
+        std::vector<Value>& items = dateList.items();
+        items.reserve(simulated);
+        for (const std::string& date : dates)
+            items.emplace_back(date);
+    }
     const auto numbers = [&](const double* from) {
         Array out;
-        out.items().reserve(simulated);
+        std::vector<Value>& items = out.items();
+        items.reserve(simulated);
         for (std::size_t i = 0; i < simulated; ++i)
-            out.items().emplace_back(from[i]);
+            items.emplace_back(from[i]);
         return out;
     };
     std::optional<Array> zeros;
@@ -148,13 +152,15 @@ json::Object BacktestRun::result() {
             }
             heldValues = *zeros;
         } else {
-            heldValues.items().reserve(simulated);
+            std::vector<Value>& items = heldValues.items();
+            items.reserve(simulated);
             std::int64_t shares = startHoldings_[s];
             std::size_t k = firstChange[s];
+            const std::size_t end = firstChange[s + 1];
             for (std::size_t d = start_; d < days; ++d) {
-                for (; k < firstChange[s + 1] && bySymbol[k].day == d; ++k)
+                for (; k < end && bySymbol[k].day == d; ++k)
                     shares = bySymbol[k].shares;
-                heldValues.items().emplace_back(_round2(static_cast<double>(shares) * close[d]));
+                items.emplace_back(_round2(static_cast<double>(shares) * close[d]));
             }
         }
         const double held = heldValues.items().back().asDouble();

@@ -102,7 +102,6 @@ std::vector<Object::Entry>::const_iterator Object::end() const { return data_->e
 Array::Array() : data_(new ArrayData) {}
 Array::Array(std::initializer_list<Value> values) : Array() { data_->items.assign(values); }
 
-std::size_t Array::size() const { return data_->items.size(); }
 Value& Array::at(std::size_t i) { return data_->items.at(i); }
 const Value& Array::at(std::size_t i) const { return data_->items.at(i); }
 void Array::push_back(Value value) { data_->items.push_back(std::move(value)); }
@@ -119,8 +118,6 @@ void Array::erase(std::size_t position) {
 }
 
 void Array::clear() { data_->items.clear(); }
-std::vector<Value>& Array::items() { return data_->items; }
-const std::vector<Value>& Array::items() const { return data_->items; }
 std::vector<Value>::iterator Array::begin() { return data_->items.begin(); }
 std::vector<Value>::iterator Array::end() { return data_->items.end(); }
 std::vector<Value>::const_iterator Array::begin() const { return data_->items.begin(); }

@@ -198,6 +198,11 @@ struct TextData {
     std::string text;
 };
 
+// Read for every element of every list, so defined where the loops can inline them.
+inline std::size_t Array::size() const { return data_->items.size(); }
+inline std::vector<Value>& Array::items() { return data_->items; }
+inline const std::vector<Value>& Array::items() const { return data_->items; }
+
 // Parsing fails with FormatError for invalid JSON (anything but white space after the value,
 // a NUL byte included), invalid UTF-8 and nesting deeper than kMaxDepth, worded as
 // "invalid JSON at line L, column C: <what>" with the text as its source. A number written
