@@ -84,7 +84,19 @@ void dayLoop(benchmark::State& state, const RunCase& c) {
     label(state, c);
 }
 
+// The runs of one benchmark share their working memory, as a worker that makes one run after
+// another would keep it; each benchmark (each growth cell) starts with none.
 void wholeRun(benchmark::State& state, const RunCase& c) {
+    BacktestBuffers buffers;
+    for (auto _ : state) {
+        json::Object result = runBacktest(c.tree, c.bars, c.from, c.to, true, 10000, 0, buffers);
+        benchmark::DoNotOptimize(result.size());
+    }
+    label(state, c);
+}
+
+// The same with fresh working memory for every run.
+void wholeRunFresh(benchmark::State& state, const RunCase& c) {
     for (auto _ : state) {
         json::Object result = runBacktest(c.tree, c.bars, c.from, c.to, true, 10000, 0);
         benchmark::DoNotOptimize(result.size());
@@ -296,6 +308,12 @@ void BM_Trend10y_DayLoop(benchmark::State& s) {
 void BM_Trend10y_WholeRun(benchmark::State& s) {
     wholeRun(s, scalingCase(s.range(0)));
 }
+void BM_Peer10x5y_WholeRunFresh(benchmark::State& s) {
+    wholeRunFresh(s, peerCase());
+}
+void BM_Trend10y_WholeRunFresh(benchmark::State& s) {
+    wholeRunFresh(s, scalingCase(s.range(0)));
+}
 void BM_Growth_WholeRun(benchmark::State& s) {
     wholeRun(s, gridCase(s.range(0), s.range(1)));
 }
@@ -374,6 +392,8 @@ BENCHMARK(BM_Peer10x5y_WholeRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Trend10y_Prepare)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Trend10y_DayLoop)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Trend10y_WholeRun)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer10x5y_WholeRunFresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Trend10y_WholeRunFresh)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Trend10y_Floor)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Growth_WholeRun)
     ->ArgNames({"symbols", "years"})

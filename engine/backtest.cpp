@@ -91,6 +91,14 @@ json::Object runBacktest(const Object& tree, const BarsBySymbol& bars, const std
     return run.result();
 }
 
+json::Object runBacktest(const Object& tree, const BarsBySymbol& bars, const std::string& from,
+                         const std::string& to, bool atClose, double initialCash,
+                         double slippageBps, BacktestBuffers& buffers) {
+    BacktestRun run(tree, bars, from, to, atClose, initialCash, slippageBps, &buffers);
+    run.simulate();
+    return run.result();
+}
+
 // ---- the run's node cache ----
 
 // What the walk needs of one block, worked out at the first visit that needs it. The tree does
@@ -199,9 +207,19 @@ inline void BacktestRun::Targets::credit(int id, double weight) {
 
 BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::string& from,
                          const std::string& to, bool atClose, double initialCash,
-                         double slippageBps)
+                         double slippageBps, BacktestBuffers* buffers)
     : tree_(std::move(tree)), atClose_(atClose), initialCash_(initialCash),
-      slippageBps_(slippageBps), cash_(initialCash) {
+      slippageBps_(slippageBps), buffers_(buffers), cash_(initialCash) {
+    if (buffers_) {
+        closes_.swap(buffers_->closes);
+        opens_.swap(buffers_->opens);
+        keptCloses_.swap(buffers_->keptCloses);
+        traded_.swap(buffers_->traded);
+        keptDays_.swap(buffers_->keptDays);
+        barIndex_.swap(buffers_->barIndex);
+        keptAt_.swap(buffers_->keptAt);
+        spareSeries_.swap(buffers_->series);
+    }
     refuseInitialCash(initialCash);
     refuseSlippage(slippageBps);
     symbols_ = strategySymbols(tree_);
@@ -223,17 +241,27 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
         const std::vector<std::int32_t>& at = barIndex_[s];
         Series values =
             computeIndicator(ref.fn(), ref.window(), at.empty() ? closes_[s] : keptCloses_[s]);
+        if (!seriesIndex_.emplace(ref, series_.size()).second) continue;
+        // A kept list takes the values; the fresh one is freed at once, so the next indicator
+        // gets the same memory back.
         Series series;
+        if (!spareSeries_.empty()) {
+            series = std::move(spareSeries_.back());
+            spareSeries_.pop_back();
+        }
         if (at.empty()) {
-            series = std::move(values);
+            if (buffers_)
+                series.assign(values.begin(), values.end());
+            else
+                series = std::move(values);
         } else {
             series.assign(days, kNaN);
             for (std::size_t d = 0; d < days; ++d)
                 if (at[d] >= 0) series[d] = values[static_cast<std::size_t>(at[d])];
         }
-        if (seriesIndex_.emplace(ref, series_.size()).second) series_.push_back(std::move(series));
+        series_.push_back(std::move(series));
     }
-    keptCloses_ = {};
+    release(keptCloses_);
 
     for (const Comparison& comparison : comparisons_) {
         const Condition condition{&comparison, seriesFor(comparison.lhs),
@@ -256,7 +284,7 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
         const auto own = std::find_if(at.begin(), at.end(), [](std::int32_t j) { return j >= 0; });
         first = std::max(first, static_cast<std::size_t>(own - at.begin()));
     }
-    barIndex_ = {};
+    release(barIndex_);
     if (days == 0) throw BacktestException(kNotEnoughHistoryMessage);
     start_ = first;
     while (start_ < days && std::any_of(series_.begin(), series_.end(), [&](const Series& s) {
@@ -290,9 +318,12 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
     const std::optional<std::int32_t> firstPlain = dayNumber(from);
     const std::optional<std::int32_t> lastPlain = dayNumber(to);
     bool plain = firstPlain && lastPlain;
-    std::vector<std::vector<std::int32_t>> keptDays(symbolCount);
-    std::vector<std::vector<std::uint32_t>> keptAt(symbolCount);
-    keptCloses_.assign(symbolCount, {});
+    // Resized rather than made afresh, so that lists kept from an earlier run keep their memory.
+    std::vector<std::vector<std::int32_t>>& keptDays = keptDays_;
+    std::vector<std::vector<std::uint32_t>>& keptAt = keptAt_;
+    keptDays.resize(symbolCount);
+    keptAt.resize(symbolCount);
+    keptCloses_.resize(symbolCount);
     std::vector<std::string_view> ranked;
     const auto keep = [&](const auto& number, std::int32_t first, std::int32_t last) {
         for (std::size_t s = 0; s < symbolCount; ++s) {
@@ -361,10 +392,10 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
     for (const std::int32_t day : dates)
         timeline_.push_back(plain ? dayText(day) : std::string(ranked[static_cast<std::size_t>(day)]));
 
-    closes_.assign(symbolCount, {});
-    opens_.assign(atClose_ ? 0 : symbolCount, {});
-    traded_.assign(symbolCount, {});
-    barIndex_.assign(symbolCount, {});
+    closes_.resize(symbolCount);
+    opens_.resize(atClose_ ? 0 : symbolCount); // none: the run trades at the close
+    traded_.resize(symbolCount);
+    barIndex_.resize(symbolCount);
     for (std::size_t s = 0; s < symbolCount; ++s) {
         const std::vector<std::int32_t>& list = keptDays[s];
         std::vector<double>& close = closes_[s];
@@ -373,8 +404,9 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
         if (list == dates) {
             // The usual case: a bar on every timeline day, so bar d counts on day d (an empty
             // bar index stands for that) and the kept closes are the daily closes.
-            close = std::move(keptCloses_[s]);
+            close.swap(keptCloses_[s]);
             traded.assign(days, 1);
+            at.clear();
             if (atClose_) continue;
             std::vector<double>& open = opens_[s];
             open.resize(days);
@@ -402,9 +434,23 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
         for (std::size_t d = 0; d < days; ++d)
             if (at[d] >= 0) open[d] = (*given[s])[keptAt[s][static_cast<std::size_t>(at[d])]].open;
     }
+    release(keptDays_);
+    release(keptAt_);
 }
 
-BacktestRun::~BacktestRun() = default;
+BacktestRun::~BacktestRun() {
+    if (!buffers_) return;
+    buffers_->closes.swap(closes_);
+    buffers_->opens.swap(opens_);
+    buffers_->keptCloses.swap(keptCloses_);
+    buffers_->traded.swap(traded_);
+    buffers_->keptDays.swap(keptDays_);
+    buffers_->barIndex.swap(barIndex_);
+    buffers_->keptAt.swap(keptAt_);
+    for (Series& series : series_)
+        spareSeries_.push_back(std::move(series));
+    buffers_->series.swap(spareSeries_);
+}
 
 int BacktestRun::nameId(const std::string& name) {
     const auto [it, added] = nameIds_.emplace(name, static_cast<int>(names_.size()));

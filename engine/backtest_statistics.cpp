@@ -80,15 +80,16 @@ double _maxDrawdownPercent(const std::vector<double>& values, double initial) {
 json::Object BacktestRun::result() {
     if (!simulated_ || values_.empty())
         throw StateError("a back-test run has no result before it is simulated");
-    if (closes_.empty()) throw StateError("a back-test run gives its result once");
+    if (resultGiven_) throw StateError("a back-test run gives its result once");
+    resultGiven_ = true;
     const std::size_t days = timeline_.size();
     const std::size_t last = days - 1;
     const std::size_t simulated = days - start_;
     const std::size_t symbolCount = symbols_.size();
     const double finalValue = values_.back();
-    series_ = {};
-    opens_ = {};
-    traded_ = {};
+    release(series_);
+    release(opens_);
+    release(traded_);
 
     const std::span<const std::string> dates =
         std::span<const std::string>(timeline_).subspan(start_);
@@ -174,9 +175,9 @@ json::Object BacktestRun::result() {
         quantity.push_back(holdings_[s]);
         marketValue.push_back("$" + json::formatDouble(held));
         allocation.push_back(json::formatDouble(held / finalValue) + "%");
-        closes_[s] = std::vector<double>();
+        release(closes_[s]);
     }
-    closes_ = {};
+    release(closes_);
 
     Object targets;
     for (const auto& [id, w] : latest_)
