@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace kestrow::results {
@@ -41,6 +42,24 @@ double stepTarget(double size, double collapsed) {
     if (size < 0.53) return kHalfOpen;
     if (size < 0.92) return kFullyOpen;
     return collapsed;
+}
+
+double wheelTarget(double size, double collapsed, double delta) {
+    // Within a hundredth of a stop counts as at it: the sheet rests a little off its stops
+    // while its animation ends.
+    constexpr double near = 0.01;
+    const double stops[] = {collapsed, kHalfOpen, kFullyOpen};
+    if (delta < 0) {
+        for (double stop : stops)
+            if (stop > size + near) return stop;
+        return kFullyOpen;
+    }
+    if (delta > 0) {
+        for (auto it = std::rbegin(stops); it != std::rend(stops); ++it)
+            if (*it < size - near) return *it;
+        return collapsed;
+    }
+    return size;
 }
 
 double panelWidth(double saved, double width) {

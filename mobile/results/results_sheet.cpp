@@ -70,6 +70,12 @@ void ResultsSheetState::step() {
     emit animateTo(results::stepTarget(sheetSize_, collapsedSize()), kStepMs, EaseOutCubic);
 }
 
+void ResultsSheetState::wheel(double delta) {
+    if (sheetSize_ < 0) return;
+    const double target = results::wheelTarget(sheetSize_, collapsedSize(), delta);
+    if (target != sheetSize_) emit animateTo(target, kStepMs, EaseOutCubic);
+}
+
 void ResultsSheetState::collapse() {
     if (sheetSize_ < 0) return;
     emit animateTo(collapsedSize(), kStepMs, EaseOutCubic);

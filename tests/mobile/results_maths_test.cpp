@@ -40,6 +40,19 @@ TEST(ResultsFrame, HeaderTapsCycleThroughTheStops) {
         EXPECT_DOUBLE_EQ(stepTarget(c.size, m), c.target) << c.size;
 }
 
+TEST(ResultsFrame, WheelMovesTheSheetToTheNextStop) {
+    const double m = collapsedSize(800);
+    const struct Case {
+        double size, delta, target;
+    } cases[] = {
+        {m, -120, 0.55},       {m + 0.005, -120, 0.55}, {0.4, -120, 0.55},  {0.55, -120, 0.94},
+        {0.545, -120, 0.94},   {0.94, -120, 0.94},      {0.94, 120, 0.55},  {0.7, 120, 0.55},
+        {0.55, 120, m},        {m, 120, m},             {0.3, 0, 0.3},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(wheelTarget(c.size, m, c.delta), c.target) << c.size << " " << c.delta;
+}
+
 TEST(ResultsFrame, ScrimDarkensUpToHalfOpen) {
     const double h = 800, m = collapsedSize(h);
     EXPECT_EQ(scrimOpacity(m * h, m, h), 0);

@@ -85,6 +85,9 @@ private slots:
     void range_presets();
     void choosing_a_preset_sets_both_days();
     void range_labels();
+    void typed_days_data();
+    void typed_days();
+    void typed_end_before_start();
     void header_states();
     void failed_runs_data();
     void failed_runs();
@@ -147,6 +150,44 @@ void ResultsTest::range_labels() {
     QCOMPARE(backtestRangeLabel(now.addDays(-365), now.addDays(-2), now), QString("1Y backtest"));
     QCOMPARE(backtestRangeLabel(at(2021, 3, 4), at(2023, 6, 9), now),
              QString::fromUtf8("Mar 2021 \u2013 Jun 2023"));
+}
+
+void ResultsTest::typed_days_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("good") << " Mar 5, 2020 " << QDate(2020, 3, 5) << "";
+    QTest::newRow("first day") << "Jan 1, 2015" << QDate(2015, 1, 1) << "";
+    QTest::newRow("today") << "Jun 10, 2024" << QDate(2024, 6, 10) << "";
+    QTest::newRow("empty") << "  " << QDate() << "Enter a date";
+    QTest::newRow("words") << "abc" << QDate() << "Write the date like Jun 10, 2024";
+    QTest::newRow("iso form") << "2020-03-05" << QDate() << "Write the date like Jun 10, 2024";
+    QTest::newRow("no such day") << "Feb 30, 2020" << QDate() << "Feb 2020 has no day 30";
+    QTest::newRow("no such month") << "Foo 3, 2020" << QDate() << "Write the date like Jun 10, 2024";
+    QTest::newRow("leap day") << "Feb 29, 2020" << QDate(2020, 2, 29) << "";
+    QTest::newRow("not a leap year") << "Feb 29, 2021" << QDate() << "Feb 2021 has no day 29";
+    QTest::newRow("too early") << "Dec 31, 2014" << QDate(2014, 12, 31) << "Choose Jan 1, 2015 or later";
+    QTest::newRow("future") << "Jun 11, 2024" << QDate(2024, 6, 11) << "Choose today or an earlier day";
+}
+
+void ResultsTest::typed_days() {
+    QFETCH(QString, text);
+    QFETCH(QDate, day);
+    QFETCH(QString, problem);
+    QCOMPARE(typedBacktestDay(text), day);
+    QCOMPARE(typedBacktestDayProblem(text, QDate(2015, 1, 1), QDate(2024, 6, 10)), problem);
+}
+
+void ResultsTest::typed_end_before_start() {
+    const QDate first(2015, 1, 1), today(2024, 6, 10);
+    QCOMPARE(typedBacktestEndProblem("Mar 4, 2021", "Jun 9, 2023", first, today), QString());
+    QCOMPARE(typedBacktestEndProblem("Mar 4, 2021", "Mar 4, 2021", first, today), QString());
+    QCOMPARE(typedBacktestEndProblem("Jun 9, 2023", "Mar 4, 2021", first, today),
+             QString("The end comes before the start"));
+    // The end's own problem comes first; a bad start is the start field's to tell.
+    QCOMPARE(typedBacktestEndProblem("Mar 4, 2021", "abc", first, today),
+             QString("Write the date like Jun 10, 2024"));
+    QCOMPARE(typedBacktestEndProblem("Feb 30, 2020", "Mar 4, 2019", first, today), QString());
 }
 
 void ResultsTest::header_states() {
@@ -670,14 +711,36 @@ void ResultsTest::scene_side_panel_and_trackball() {
     click(findItem(view.rootObject(), "customDates"));
     QQuickItem* startDay = nullptr;
     QTRY_VERIFY((startDay = findItem(view.contentItem(), "startDay")) && startDay->isVisible());
-    startDay->setProperty("text", "Mar 4, 2021");
-    findItem(view.contentItem(), "endDay")->setProperty("text", "Jun 9, 2023");
+    // A day that does not exist is named as such, and Return saves nothing.
     QQuickItem* save = findItem(view.contentItem(), "datesSave");
+    QQuickItem* startProblem = findItem(view.contentItem(), "startProblem");
+    QVERIFY(startDay->hasActiveFocus());
+    startDay->setProperty("text", "Feb 30, 2020");
+    QVERIFY(startProblem->isVisible());
+    QCOMPARE(startProblem->property("text").toString(), QString("Feb 2020 has no day 30"));
+    QVERIFY(!save->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(startDay->isVisible());
+    startDay->setProperty("text", "Mar 4, 2021");
+    QVERIFY(!startProblem->isVisible());
+    findItem(view.contentItem(), "endDay")->setProperty("text", "Jun 9, 2023");
     QVERIFY(save->isEnabled());
     click(save);
     QTRY_COMPARE(f.counter->start(), at(2021, 3, 4));
     QCOMPARE(f.counter->end(), at(2023, 6, 9));
     QVERIFY(!selectedBacktestRange(*f.counter));
+
+    // Return in a field saves good dates.
+    QTRY_VERIFY(!startDay->isVisible());
+    click(findItem(view.rootObject(), "customDates"));
+    QTRY_VERIFY(startDay->isVisible() && startDay->hasActiveFocus());
+    startDay->setProperty("text", "Jan 5, 2022");
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QVERIFY(findItem(view.contentItem(), "endDay")->hasActiveFocus());
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_COMPARE(f.counter->start(), at(2022, 1, 5));
+    QCOMPARE(f.counter->end(), at(2023, 6, 9));
 
     qInstallMessageHandler(previous);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
