@@ -22,12 +22,13 @@ namespace {
 
 // A share count from a double; a value that is not finite or does not fit 64 bits cannot be
 // traded and ends the run instead of becoming an arbitrary number.
+// Inside the range the conversion itself truncates toward zero, without a call of std::trunc;
+// NaN fails both comparisons.
 std::int64_t wholeShares(double x, const std::string& symbol) {
-    const double t = std::trunc(x);
-    if (!std::isfinite(t) || t < -9223372036854775808.0 || t >= 9223372036854775808.0)
+    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
         throw StateError("cannot trade " + symbol + ": the order size " + json::formatDouble(x) +
                          " is not a whole number of shares");
-    return static_cast<std::int64_t>(t);
+    return static_cast<std::int64_t>(x);
 }
 
 // A filter's rank of a value: smaller ranks higher, in the total order of doubles descending,
@@ -45,7 +46,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // yyyyMMdd for a text of the form "dddd-dd-dd" (any digits), else nothing. Such texts order as
 // their numbers do. Read once for every bar of a run, so its eight digits and two dashes are
 // checked at once, in two words.
-std::optional<std::int32_t> dayNumber(std::string_view date) {
+[[gnu::always_inline]] inline std::optional<std::int32_t> dayNumber(std::string_view date) {
     if (date.size() != 10) return std::nullopt;
     std::uint64_t head; // "dddd-dd-", first character lowest
     std::uint16_t tail; // "dd"

@@ -105,12 +105,10 @@ json::Object BacktestRun::result() {
     }
     const auto numbers = [&](const double* from) {
         Array out;
-        std::vector<Value>& items = out.items();
-        items.reserve(simulated);
-        for (std::size_t i = 0; i < simulated; ++i)
-            items.emplace_back(from[i]);
+        out.items().assign(from, from + simulated);
         return out;
     };
+    std::vector<double> scratch(simulated);
     std::optional<Array> zeros;
 
     // Each symbol's holdings changes, in time order, to rebuild its daily holdings values.
@@ -153,16 +151,15 @@ json::Object BacktestRun::result() {
             }
             heldValues = *zeros;
         } else {
-            std::vector<Value>& items = heldValues.items();
-            items.reserve(simulated);
             std::int64_t shares = startHoldings_[s];
             std::size_t k = firstChange[s];
             const std::size_t end = firstChange[s + 1];
             for (std::size_t d = start_; d < days; ++d) {
                 for (; k < end && bySymbol[k].day == d; ++k)
                     shares = bySymbol[k].shares;
-                items.emplace_back(_round2(static_cast<double>(shares) * close[d]));
+                scratch[d - start_] = _round2(static_cast<double>(shares) * close[d]);
             }
+            heldValues.items().assign(scratch.begin(), scratch.end());
         }
         const double held = heldValues.items().back().asDouble();
         stack.set(symbols_[s], heldValues);
