@@ -29,7 +29,7 @@ RowLayout {
     Button {
         objectName: "days_" + row.key
         flat: true
-        text: row.count + " days"
+        text: row.draft.dayTexts[row.key]
         onClicked: row.draft.askDays(row.key, row.label)
     }
     IconButton {

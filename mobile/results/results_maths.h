@@ -158,4 +158,10 @@ struct BreakdownRow {
 };
 std::vector<BreakdownRow> breakdown(const AllocationModel& model, std::size_t day);
 
+// Whole cents for each of `values` that add up to `totalCents`, so that a list of rounded
+// amounts sums to its rounded total: each value rounded down to a cent, then the cents still
+// missing go one each to the largest remainders (or, when the values come to more than the
+// total, are taken one each from the smallest). The list keeps its order.
+std::vector<long long> centsAddingUp(const std::vector<double>& values, long long totalCents);
+
 } // namespace kestrow::results

@@ -9,9 +9,11 @@
 #include "results/results_sheet.h"
 #include "results/results_view.h"
 #include "results/value_chart_item.h"
+#include "editors/ticker_colours.h"
 #include "run/offset_providor.h"
-#include "run/results_sheet_mark.h"
+#include "run/mobile_auto_run.h"
 
+#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -25,6 +27,10 @@ using namespace kestrow;
 using namespace kestrow::testing;
 
 namespace {
+
+// Every list model a test makes is checked by a tester for as long as it lives: each change it
+// announces must agree with what it then holds.
+constexpr auto kChecked = QAbstractItemModelTester::FailureReportingMode::QtTest;
 
 QDateTime at(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
@@ -97,11 +103,13 @@ private slots:
     void trade_changes_data();
     void trade_changes();
     void holdings_rows();
+    void holdings_add_up_to_the_final_value();
     void initial_investment_data();
     void initial_investment();
     void badge_and_sheet_count();
     void value_chart_paints_spy_dashed();
     void allocation_chart_stacks_in_order();
+    void a_picked_colour_reaches_every_holding_view();
     void scene_side_panel_and_trackball();
     void scene_failed_header_and_retry();
 };
@@ -419,6 +427,7 @@ void ResultsTest::holdings_rows() {
     RunFixture f;
     // No days at all: no rows and no day line, whatever the cursor says.
     HoldingsModel none;
+    const QAbstractItemModelTester noneChecked(&none, kChecked);
     f.navigation.providers().read<OffsetProvidor>().setoffset(5);
     QCOMPARE(none.count(), 0);
     QCOMPARE(none.dayLine(), QString());
@@ -429,6 +438,7 @@ void ResultsTest::holdings_rows() {
         "other_data":{"final_value":10000.0},"other_feeds":{"benchmarkSPY":[1,1]}})")
                                 .asObject());
     HoldingsModel holdings;
+    const QAbstractItemModelTester holdingsChecked(&holdings, kChecked);
     auto& cursor = f.navigation.providers().read<OffsetProvidor>();
     cursor.setoffset(1);
     QCOMPARE(holdings.dayLine(), QString::fromUtf8("On Mar 8, 2024 \u00b7 $10,000.00"));
@@ -450,6 +460,24 @@ void ResultsTest::holdings_rows() {
     QCOMPARE(removed.count(), 2);
     QCOMPARE(reset.count(), 0);
     QCOMPARE(shareText(0, 0), QString("0%"));
+
+}
+
+void ResultsTest::holdings_add_up_to_the_final_value() {
+    RunFixture f;
+    // On the last day the total is the final value the statistics show, and the amounts add up
+    // to it, though the holdings' exact values come to more than half a cent over it.
+    f.counter->onDataLoaded(json::parse(R"({"date_time_y_axis":["2024-03-07","2024-03-08"],
+        "stack_plot_data":{"cash":[10000.0,10000.006],"SPY":[0.0,13871.02],
+                           "total_value":[10000.0,23871.02]},
+        "other_data":{"final_value":23871.02},"other_feeds":{"benchmarkSPY":[1,1]}})")
+                                .asObject());
+    HoldingsModel holdings;
+    f.navigation.providers().read<OffsetProvidor>().setoffset(1);
+    QCOMPARE(holdings.dayLine(), QString::fromUtf8("On Mar 8, 2024 \u00b7 $23,871.02"));
+    QStringList values;
+    for (int i = 0; i < holdings.count(); ++i) values << holdings.rows()[i].values.value("value").toString();
+    QCOMPARE(values, QStringList({"$13,871.02", "$10,000.00"}));
 }
 
 void ResultsTest::initial_investment_data() {
@@ -488,7 +516,7 @@ void ResultsTest::initial_investment() {
 
 void ResultsTest::badge_and_sheet_count() {
     RunFixture f;
-    ResultsSheetMark::_takeAutoRun(); // a mark left by an earlier test
+    appState<MobileAutoRun>()._takeAutoRun(); // a mark left before the test begins
     f.counter->onDataLoaded(resultOf(3));
     auto sheet = std::make_unique<ResultsSheetState>();
     sheet->setFrameHeight(800);
@@ -516,7 +544,7 @@ void ResultsTest::badge_and_sheet_count() {
     f.counter->set_isLoading(true);
     f.counter->set_isLoading(false);
     QVERIFY(sheet->badge());
-    ResultsSheetMark::markAutoRun();
+    appState<MobileAutoRun>().markAutoRun();
     const int before = moves.count();
     f.counter->set_isLoading(true);
     QVERIFY(!sheet->badge());
@@ -625,6 +653,50 @@ void ResultsTest::allocation_chart_stacks_in_order() {
     f.counter->set_color_for_symbol("cash", QColor(Qt::red));
     chart.load(*f.counter);
     QCOMPARE(chart.colours().back(), QColor(Qt::red));
+}
+
+// The chart, its legend and the holdings card all follow a colour picked for a holding, without
+// the result being loaded again.
+void ResultsTest::a_picked_colour_reaches_every_holding_view() {
+    RunFixture f;
+    f.counter->onDataLoaded(json::parse(R"({"date_time_y_axis":["2024-01-02","2024-01-03"],
+        "stack_plot_data":{"SPY":[6000.0,6000.0],"QQQ":[4000.0,4000.0],
+                           "total_value":[10000.0,10000.0]},
+        "other_data":{"final_value":10000.0},"other_feeds":{"benchmarkSPY":[1,1]}})")
+                                .asObject());
+    AllocationChartItem chart;
+    chart.setSize(QSizeF(244, 124));
+    HoldingsModel holdings;
+    f.navigation.providers().read<OffsetProvidor>().setoffset(1);
+    QSignalSpy legendChanged(&chart, &AllocationChartItem::coloursChanged);
+    const QColor picked(0x12, 0x34, 0x56);
+    QVERIFY(f.counter->color_for_symbol("qqq") != picked);
+
+    chooseTickerColour("QQQ", picked);
+
+    QCOMPARE(legendChanged.count(), 1);
+    QStringList legendColours;
+    for (const QVariant& item : chart.legend())
+        legendColours << item.toMap().value("label").toString() + " " +
+                             item.toMap().value("colour").value<QColor>().name();
+    QVERIFY2(legendColours.contains("QQQ " + picked.name()), qPrintable(legendColours.join(", ")));
+    QImage image(244, 124, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.paint(&painter);
+    painter.end();
+    // QQQ sits above SPY's 60 % in the last column.
+    QCOMPARE(image.pixelColor(40 + 190, 6 + 100 - 80), picked);
+    bool found = false;
+    for (int i = 0; i < holdings.count(); ++i)
+        if (holdings.rows()[i].values.value("ticker").toString() == "QQQ") {
+            QCOMPARE(holdings.rows()[i].values.value("colour").value<QColor>(), picked);
+            found = true;
+        }
+    QVERIFY(found);
+    // Another notification without a new colour repaints nothing.
+    emit f.counter->changed();
+    QCOMPARE(legendChanged.count(), 1);
 }
 
 void ResultsTest::scene_side_panel_and_trackball() {
