@@ -154,20 +154,19 @@ Floor makeFloor(const RunCase& c) {
     };
     mark(f.price);
     mark(f.average);
-    f.returns.resize(f.days * f.filterKids.size());
-    for (std::size_t i = 0; i < f.filterKids.size(); ++i) {
-        const Series r = computeIndicator("cumulative_return", "20", closes[f.filterKids[i]]);
-        mark(r);
-        for (std::size_t d = 0; d < f.days; ++d)
-            f.returns[d * f.filterKids.size() + i] = r[d];
-    }
-    f.inverseVol.resize(f.days * f.volKids.size());
-    for (std::size_t i = 0; i < f.volKids.size(); ++i) {
-        const Series v = computeIndicator("wt_inverse_vol", "20", closes[f.volKids[i]]);
-        mark(v);
-        for (std::size_t d = 0; d < f.days; ++d)
-            f.inverseVol[d * f.volKids.size() + i] = v[d];
-    }
+    // One indicator of each of `kids`, by day and then child.
+    const auto dayMajor = [&](const char* fn, const std::vector<std::uint32_t>& kids,
+                              std::vector<double>& out) {
+        out.resize(f.days * kids.size());
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            const Series values = computeIndicator(fn, "20", closes[kids[i]]);
+            mark(values);
+            for (std::size_t d = 0; d < f.days; ++d)
+                out[d * kids.size() + i] = values[d];
+        }
+    };
+    dayMajor("cumulative_return", f.filterKids, f.returns);
+    dayMajor("wt_inverse_vol", f.volKids, f.inverseVol);
     f.start = static_cast<std::size_t>(std::find(defined.begin(), defined.end(), true) -
                                        defined.begin());
     return f;
