@@ -56,11 +56,15 @@ Dialog {
     // Answered only once the dialog is gone, so that a question asked from the answer opens
     // afresh instead of being closed with this one.
     onClosed: if (request >= 0) answer(request, pressed, typed)
+    // The style's title label guesses rich text; a title holding a strategy's name must show
+    // as written.
+    Component.onCompleted: if (header) header.textFormat = Text.PlainText
 
     ColumnLayout {
         width: parent.width
         spacing: 16
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: dialog.text.length > 0
             text: dialog.text

@@ -13,6 +13,7 @@ ColumnLayout {
 
     spacing: 0
     Label {
+        textFormat: Text.PlainText
         text: menu.label
         font.pixelSize: AppTheme.fontLabel
         opacity: 0.7

@@ -32,6 +32,7 @@ EditorSheet {
             text: sheet.draft ? sheet.draft.title : ""
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.draft ? sheet.draft.nowText : ""
             wrapMode: Text.Wrap
@@ -50,15 +51,15 @@ EditorSheet {
                     objectName: "tickerChip_" + modelData.ticker
                     height: 36
                     width: chipRow.implicitWidth + 20
-                    radius: 18
+                    radius: AppTheme.radiusPill
                     color: "transparent"
                     border.color: sheet.Material.hintTextColor
                     RowLayout {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: 6
-                        Rectangle { width: 10; height: 10; radius: 5; color: modelData.colour }
-                        Label { text: modelData.ticker }
+                        Rectangle { width: 10; height: 10; radius: width / 2; color: modelData.colour }
+                        Label { textFormat: Text.PlainText; text: modelData.ticker }
                         ToolButton {
                             objectName: "removeTicker_" + modelData.ticker
                             implicitWidth: 28
@@ -94,11 +95,13 @@ EditorSheet {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "partTickerText"
                         text: sheet.draft ? sheet.draft.text.toUpperCase() : ""
                         font.weight: Font.DemiBold
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: sheet.draft ? sheet.draft.tickerName : ""
                         elide: Text.ElideRight
@@ -119,6 +122,7 @@ EditorSheet {
             Layout.fillWidth: true
             spacing: 0
             Label {
+                textFormat: Text.PlainText
                 text: sheet.draft ? sheet.draft.label : ""
                 font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7
@@ -147,6 +151,7 @@ EditorSheet {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "partEditorError"
             visible: text.length > 0
             Layout.fillWidth: true

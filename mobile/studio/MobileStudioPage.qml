@@ -162,6 +162,7 @@ Page {
                 anchors { fill: parent; leftMargin: 16; rightMargin: 4 }
                 spacing: 4
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "compactTitle"
                     Layout.fillWidth: true
                     text: studio.title

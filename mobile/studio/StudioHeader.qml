@@ -23,6 +23,7 @@ Column {
     Item { width: 1; height: header.topRoom - header.spacing }
     Label {
         id: bigTitle
+        textFormat: Text.PlainText
         objectName: "studioTitle"
         x: 16
         width: parent.width - 32
@@ -35,6 +36,7 @@ Column {
         color: AppTheme.textTitle
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "studioDescription"
         x: 16
         width: parent.width - 32
