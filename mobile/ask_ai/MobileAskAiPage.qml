@@ -71,7 +71,7 @@ Page {
             Layout.bottomMargin: 4
             implicitWidth: segments.implicitWidth + 2
             implicitHeight: 38
-            radius: 19
+            radius: height / 2
             color: "transparent"
             border.color: ask.busy ? AppTheme.outlineSoft : AppTheme.outlineStrong
             clip: true
@@ -96,7 +96,7 @@ Page {
                         height: 36
                         onClicked: ask.chooseMode(modelData.mode)
                         background: Rectangle {
-                            radius: 18
+                            radius: AppTheme.radiusPill
                             color: segment.checked
                                    ? Qt.tint(page.Material.backgroundColor, AppTheme.primaryActive)
                                    : segment.hovered ? AppTheme.overlayHover : "transparent"
@@ -181,7 +181,7 @@ Page {
                     flat: true
                     background: Rectangle {
                         implicitHeight: 36
-                        radius: 18
+                        radius: AppTheme.radiusPill
                         color: parent.hovered ? AppTheme.overlayHover : "transparent"
                         border.color: AppTheme.outlineFirm
                     }

@@ -11,7 +11,7 @@ Rectangle {
     required property MobileAskAiPageState session
 
     implicitHeight: content.implicitHeight + 32
-    radius: 16
+    radius: AppTheme.radiusL
     color: Material.backgroundColor
     border.color: AppTheme.outlineSoft
 
@@ -40,7 +40,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: (card.session.showCode ? code.height : diff.implicitHeight) + 16
-            radius: 8
+            radius: AppTheme.radiusS
             color: "transparent"
             border.color: AppTheme.outlineFirm
             clip: true

@@ -9,7 +9,7 @@ Rectangle {
 
     implicitWidth: 36
     implicitHeight: 36
-    radius: 8
+    radius: AppTheme.radiusS
     color: accent
 
     Label {

@@ -47,7 +47,7 @@ Dialog {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: titleLabel.implicitHeight + 24
-            radius: 8
+            radius: AppTheme.radiusS
             color: AppTheme.errorSurface
             Label {
                 id: titleLabel

@@ -105,7 +105,7 @@ Page {
                 Rectangle {
                     width: parent.width
                     height: Math.min(320, reportText.implicitHeight + 16)
-                    radius: 6
+                    radius: AppTheme.radiusTag
                     color: AppTheme.surfaceContainer
                     ScrollView {
                         anchors { fill: parent; margins: 8 }

@@ -9,7 +9,7 @@ Rectangle {
     id: card
     property string text
     implicitHeight: row.implicitHeight + 24
-    radius: 12
+    radius: AppTheme.radiusM
     color: AppTheme.errorContainer
     RowLayout {
         id: row

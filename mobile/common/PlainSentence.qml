@@ -74,7 +74,7 @@ Flow {
                             verticalAlignment: Text.AlignVCenter
                         }
                         background: Rectangle {
-                            radius: 8
+                            radius: AppTheme.radiusS
                             color: Qt.alpha(parent.Material.primary, parent.hovered ? 0.18 : 0.1)
                             border.color: Qt.alpha(parent.Material.primary, 0.35)
                         }

@@ -40,7 +40,7 @@ Popup {
     visible: NavigationService.snackBarShown
 
     background: Rectangle {
-        radius: 4
+        radius: AppTheme.radiusXs
         color: AppTheme.inverseSurface
     }
 

@@ -9,7 +9,7 @@ Rectangle {
     property alias text: label.text
 
     implicitHeight: Math.max(label.implicitHeight, icon.height) + 24
-    radius: 10
+    radius: AppTheme.radiusTile
     color: AppTheme.warningContainer
     border.color: AppTheme.warningOutline
 

@@ -29,7 +29,7 @@ Page {
             Rectangle {
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
-                radius: 8
+                radius: AppTheme.radiusS
                 clip: true
                 color: "transparent"
                 Image { anchors.fill: parent; source: "qrc:/bundle/assets/icon.PNG"; sourceSize: Qt.size(64, 64) }
@@ -75,7 +75,7 @@ Page {
                 Layout.rightMargin: 16
                 padding: 12
                 Material.elevation: 1
-                background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
+                background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                 ColumnLayout {
                     anchors.fill: parent
                     spacing: 8
@@ -148,7 +148,7 @@ Page {
                     enabled: !create.busy
                     flat: true
                     text: modelData
-                    background: Rectangle { radius: 8; color: "transparent"; border.color: AppTheme.outline; implicitHeight: 36 }
+                    background: Rectangle { radius: AppTheme.radiusS; color: "transparent"; border.color: AppTheme.outline; implicitHeight: 36 }
                     onClicked: {
                         request.text = create.exampleRequest(index)
                         page.generate()
@@ -181,7 +181,7 @@ Page {
                     visible: create.hasStrategy
                     Layout.fillWidth: true
                     padding: 16
-                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
+                    background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                     ColumnLayout {
                         anchors.fill: parent
                         spacing: 8
@@ -207,7 +207,7 @@ Page {
                     visible: create.hasStrategy && create.backtestState !== "none"
                     Layout.fillWidth: true
                     padding: 16
-                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
+                    background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                     ColumnLayout {
                         anchors.fill: parent
                         spacing: 10
@@ -253,7 +253,7 @@ Page {
                                         Layout.fillWidth: true
                                         Layout.preferredWidth: 1
                                         implicitHeight: 56
-                                        radius: 10
+                                        radius: AppTheme.radiusTile
                                         color: AppTheme.overlayFill
                                         Column {
                                             anchors { fill: parent; margins: 8 }

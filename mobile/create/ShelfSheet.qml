@@ -30,7 +30,7 @@ Popup {
 
     MobileShelfSheetModel { id: cards }
 
-    background: Rectangle { radius: 20; color: sheet.Material.backgroundColor }
+    background: Rectangle { radius: AppTheme.radiusSheet; color: sheet.Material.backgroundColor }
 
     contentItem: ColumnLayout {
         spacing: 0
@@ -38,7 +38,7 @@ Popup {
             objectName: "sheetGrip"
             Layout.fillWidth: true
             Layout.preferredHeight: 28
-            Rectangle { anchors.centerIn: parent; width: 36; height: 4; radius: 2; color: AppTheme.dragHandle }
+            Rectangle { anchors.centerIn: parent; width: 36; height: 4; radius: AppTheme.radiusSwatch; color: AppTheme.dragHandle }
             DragHandler {
                 target: null
                 yAxis.enabled: true

@@ -12,7 +12,7 @@ Rectangle {
     readonly property color stripColour: AppTheme.condition
 
     implicitHeight: column.implicitHeight + 24
-    radius: 12
+    radius: AppTheme.radiusM
     color: AppTheme.surfaceDim
     border.color: AppTheme.borderSoft
 
@@ -36,7 +36,7 @@ Rectangle {
             visible: card.timeline.available
             Layout.fillWidth: true
             height: 18
-            radius: 4
+            radius: AppTheme.radiusXs
             clip: true
             color: Qt.alpha(card.stripColour, 0.10)
             Repeater {

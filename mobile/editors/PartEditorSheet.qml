@@ -51,14 +51,14 @@ EditorSheet {
                     objectName: "tickerChip_" + modelData.ticker
                     height: 36
                     width: chipRow.implicitWidth + 20
-                    radius: 18
+                    radius: AppTheme.radiusPill
                     color: "transparent"
                     border.color: sheet.Material.hintTextColor
                     RowLayout {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: 6
-                        Rectangle { width: 10; height: 10; radius: 5; color: modelData.colour }
+                        Rectangle { width: 10; height: 10; radius: width / 2; color: modelData.colour }
                         Label { textFormat: Text.PlainText; text: modelData.ticker }
                         ToolButton {
                             objectName: "removeTicker_" + modelData.ticker

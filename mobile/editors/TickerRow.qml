@@ -32,7 +32,7 @@ ColumnLayout {
                 visible: row.ticker.known
                 width: 12
                 height: 12
-                radius: 6
+                radius: AppTheme.radiusTag
                 color: row.ticker.known ? row.ticker.colour : "transparent"
             }
             Label {

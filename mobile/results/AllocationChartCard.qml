@@ -36,7 +36,7 @@ ResultCard {
             visible: chart.scrubbedDay >= 0
             x: chart.scrubX - 3.5
             y: chart.scrubY - 3.5
-            width: 7; height: 7; radius: 3.5
+            width: 7; height: 7; radius: width / 2
             color: AppTheme.chartInk
         }
         // Hover and a held press moving over the chart scrub; a plain tap does nothing.
@@ -58,7 +58,7 @@ ResultCard {
             Row {
                 required property var modelData
                 spacing: 5
-                Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
+                Rectangle { width: 10; height: 10; radius: AppTheme.radiusSwatch; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
                 Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.fontLabel }
             }
         }
@@ -86,7 +86,7 @@ ResultCard {
                 required property var modelData
                 width: card.innerWidth
                 spacing: 8
-                Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour }
+                Rectangle { width: 10; height: 10; radius: AppTheme.radiusSwatch; color: modelData.colour }
                 Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.fontBody; elide: Text.ElideRight }
                 Label { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.fontBody }
                 Label { textFormat: Text.PlainText; Layout.minimumWidth: 40; horizontalAlignment: Text.AlignRight; text: modelData.percent; font.pixelSize: AppTheme.fontBody }

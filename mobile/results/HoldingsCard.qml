@@ -42,7 +42,7 @@ ResultCard {
             readonly property string tip: holdings.playing ? "Pause replay" : "Replay over time"
             Accessible.name: tip
             ToolTip.visible: hovered; ToolTip.delay: 500; ToolTip.text: tip
-            background: Rectangle { implicitWidth: 36; implicitHeight: 36; radius: 18; color: AppTheme.primarySelected }
+            background: Rectangle { implicitWidth: 36; implicitHeight: 36; radius: AppTheme.radiusPill; color: AppTheme.primarySelected }
             onClicked: holdings.replay()
         }
         ToolButton {
@@ -104,12 +104,12 @@ ResultCard {
             Rectangle {
                 Layout.fillWidth: true
                 height: 6
-                radius: 3
+                radius: height / 2
                 color: AppTheme.track
                 Rectangle {
                     width: parent.width * Math.max(0, Math.min(1, share))
                     height: parent.height
-                    radius: 3
+                    radius: height / 2
                     color: colour
                     Behavior on width { NumberAnimation { duration: 90 } }
                 }

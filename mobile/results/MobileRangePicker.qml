@@ -38,7 +38,7 @@ Item {
         background: Rectangle {
             implicitWidth: 36
             implicitHeight: 36
-            radius: 18
+            radius: AppTheme.radiusPill
             color: picker.view.rangeKey === "" ? AppTheme.primarySelected
                                                : custom.hovered ? AppTheme.overlayHover : "transparent"
         }

@@ -11,7 +11,7 @@ Rectangle {
     property real padding: 14
 
     implicitHeight: inner.implicitHeight + 2 * padding
-    radius: 12
+    radius: AppTheme.radiusM
     color: Material.backgroundColor
     border.color: AppTheme.divider
 

@@ -33,7 +33,7 @@ Column {
         }
         Rectangle {
             visible: header.tappable
-            width: 36; height: 4; radius: 2
+            width: 36; height: 4; radius: AppTheme.radiusSwatch
             anchors { top: parent.top; topMargin: 6; horizontalCenter: parent.horizontalCenter }
             color: AppTheme.dragHandle
         }
@@ -72,7 +72,7 @@ Column {
                     Rectangle {
                         objectName: "resultsReady"
                         visible: header.showBadge
-                        radius: 11
+                        radius: height / 2
                         color: AppTheme.gainContainer
                         implicitHeight: 22
                         implicitWidth: readyRow.implicitWidth + 14

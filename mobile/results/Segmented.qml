@@ -26,7 +26,7 @@ Row {
             Accessible.name: modelData
             onClicked: if (!on) segmented.chosen(index)
             background: Rectangle {
-                radius: 6
+                radius: AppTheme.radiusTag
                 color: segment.on ? AppTheme.primarySelected
                                   : segment.hovered ? AppTheme.overlayHover : "transparent"
                 border.color: segment.on ? Material.accentColor : AppTheme.outlineFirm

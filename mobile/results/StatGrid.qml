@@ -25,7 +25,7 @@ GridLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             implicitHeight: 64
-            radius: 10
+            radius: AppTheme.radiusTile
             color: AppTheme.overlayFill
             border.color: AppTheme.divider
 

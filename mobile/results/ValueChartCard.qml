@@ -28,7 +28,7 @@ ResultCard {
             Material.foreground: Material.accentColor
             background: Rectangle {
                 implicitHeight: 32
-                radius: 8
+                radius: AppTheme.radiusS
                 color: "transparent"
                 border.color: AppTheme.outlineFirm
             }
@@ -84,12 +84,12 @@ ResultCard {
             Rectangle {
                 visible: ball.point.spyY !== undefined
                 x: (ball.point.x || 0) - 4; y: (ball.point.spyY || 0) - 4
-                width: 8; height: 8; radius: 4
+                width: 8; height: 8; radius: AppTheme.radiusXs
                 color: AppTheme.surface; border.color: AppTheme.chartBenchmark; border.width: 2
             }
             Rectangle {
                 x: (ball.point.x || 0) - 4; y: (ball.point.strategyY || 0) - 4
-                width: 8; height: 8; radius: 4
+                width: 8; height: 8; radius: AppTheme.radiusXs
                 color: AppTheme.surface; border.color: Material.accentColor; border.width: 2
             }
             Rectangle {
@@ -97,7 +97,7 @@ ResultCard {
                 objectName: "trackballTip"
                 width: tipColumn.implicitWidth + 16
                 height: tipColumn.implicitHeight + 10
-                radius: 6
+                radius: AppTheme.radiusTag
                 color: AppTheme.chartInk
                 x: Math.max(0, Math.min(chartArea.width - width, (ball.point.x || 0) - width / 2))
                 y: 0

@@ -75,7 +75,7 @@ Item {
             anchors.centerIn: parent
             width: parent.width + 8
             height: 12
-            radius: 6
+            radius: AppTheme.radiusTag
             color: Qt.alpha(layer.Material.primary, 0.18)
         }
     }
@@ -87,7 +87,7 @@ Item {
         y: layer.pointerInList() - height / 2
         width: layer.view.width - 48
         height: 56
-        radius: 12
+        radius: AppTheme.radiusM
         color: AppTheme.surface
         border.color: layer.Material.primary
         opacity: 0.95

@@ -13,7 +13,7 @@ Rectangle {
     signal notNow()
 
     implicitHeight: column.implicitHeight + 24
-    radius: 10
+    radius: AppTheme.radiusTile
     color: AppTheme.warningContainer
     border.color: AppTheme.warningOutline
 

@@ -90,7 +90,7 @@ Item {
             id: halo
             anchors.fill: tile
             anchors.margins: -6 * opacity
-            radius: 16
+            radius: AppTheme.radiusL
             color: Qt.alpha(row.isBranch ? AppTheme.condition : row.accent, 0.35)
             opacity: 0
             NumberAnimation on opacity { id: glow; running: false; from: 1; to: 0; duration: 650 }
@@ -165,7 +165,7 @@ Item {
                     visible: row.activeChip.length > 0
                     implicitWidth: chipLabel.implicitWidth + 14
                     implicitHeight: 22
-                    radius: 11
+                    radius: height / 2
                     color: AppTheme.gainContainer
                     Label {
                         id: chipLabel
@@ -203,7 +203,7 @@ Item {
         Rectangle {
             id: cardBox
             objectName: "blockCard"
-            radius: 12
+            radius: AppTheme.radiusM
             color: row.background
             border.color: row.unlisted ? row.errorColour : row.border
             border.width: 1
