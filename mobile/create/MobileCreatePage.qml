@@ -74,7 +74,7 @@ Page {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 padding: 12
-                Material.elevation: 1
+                Material.elevation: AppTheme.elevationRaised
                 background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                 ColumnLayout {
                     anchors.fill: parent

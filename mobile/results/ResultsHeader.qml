@@ -172,7 +172,7 @@ Column {
                 highlighted: false
                 // A see-through fill is drawn through the button's shadow layer as a dark
                 // smudge: the tonal colour is mixed onto the surface beforehand instead.
-                Material.elevation: 0
+                Material.elevation: AppTheme.elevationFlat
                 Material.background: Qt.tint(AppTheme.surface, AppTheme.primarySelected)
                 Material.foreground: Material.accentColor
                 font.capitalization: Font.MixedCase

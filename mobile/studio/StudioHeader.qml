@@ -115,7 +115,7 @@ Column {
                 checked: StudioState.sentenceView === modelData.sentence
                 ButtonGroup.group: viewChoice
                 flat: true
-                Material.elevation: 0
+                Material.elevation: AppTheme.elevationFlat
                 Material.foreground: checked ? Material.primary : Material.secondaryTextColor
                 background: Rectangle {
                     implicitHeight: 36
