@@ -89,7 +89,8 @@ Dialog {
                 required property int index
                 objectName: "requestDialogButton_" + modelData
                 text: modelData
-                flat: true
+                // A prompt's answering button is filled; a question's are text buttons.
+                flat: !(highlighted && dialog.hasInput)
                 highlighted: index === dialog.buttons.length - 1
                 Material.accent: highlighted && dialog.destructive ? AppTheme.error : dialog.Material.accent
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole

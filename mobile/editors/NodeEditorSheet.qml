@@ -189,8 +189,9 @@ EditorSheet {
                                 onClicked: sheet.draft.assignRemainder(index)
                             }
                         }
-                        Slider {
+                        ValueSlider {
                             objectName: "shareSlider_" + index
+                            valueText: Math.round(value) + "%"
                             Layout.fillWidth: true
                             from: 0
                             to: 100
@@ -255,7 +256,7 @@ EditorSheet {
                 objectName: "holdText"
                 text: sheet.draft.holdText
             }
-            Slider {
+            ValueSlider {
                 objectName: "holdSlider"
                 Layout.fillWidth: true
                 from: 1

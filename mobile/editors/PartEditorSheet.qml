@@ -75,11 +75,23 @@ EditorSheet {
                     }
                 }
             }
+            // A chip like the tickers' own.
             Button {
+                id: addChip
                 objectName: "addTicker"
                 text: "Add ticker"
                 icon.source: "icons/plus.svg"
                 flat: true
+                implicitHeight: 36
+                topInset: 0
+                bottomInset: 0
+                leftPadding: 12
+                rightPadding: 14
+                background: Rectangle {
+                    radius: 18
+                    color: addChip.down || addChip.hovered ? Qt.alpha(addChip.Material.foreground, 0.08) : "transparent"
+                    border.color: sheet.Material.hintTextColor
+                }
                 onClicked: sheet.pickTicker()
             }
         }
@@ -137,7 +149,7 @@ EditorSheet {
                 onTextEdited: sheet.draft.text = text
                 onAccepted: sheet.draft.submit()
             }
-            Slider {
+            ValueSlider {
                 objectName: "partEditorSlider"
                 visible: sheet.draft && sheet.draft.sliderShown
                 Layout.fillWidth: true

@@ -74,6 +74,7 @@ ResultCard {
 
     Repeater {
         model: holdings
+        onItemAdded: (index, item) => spare.rowHeight = Math.max(spare.rowHeight, item.implicitHeight)
         RowLayout {
             required property string ticker
             required property string name
@@ -120,5 +121,15 @@ ResultCard {
                 Label { textFormat: Text.PlainText; anchors.right: parent.right; text: value; font.pixelSize: AppTheme.fontCaption; color: Material.hintTextColor }
             }
         }
+    }
+
+    // Room for the rows of the day with the most holdings, so that the card keeps its height
+    // while the day moves and its buttons stay under the pointer.
+    Item {
+        id: spare
+        objectName: "holdingsSpare"
+        property real rowHeight: 0
+        width: 1
+        height: Math.max(0, holdings.mostRows - Math.max(holdings.count, 1)) * (rowHeight + card.contentSpacing)
     }
 }

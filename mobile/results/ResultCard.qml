@@ -9,6 +9,7 @@ Rectangle {
     default property alias content: inner.data
     readonly property real innerWidth: width - 2 * padding
     property real padding: 14
+    readonly property real contentSpacing: inner.spacing
 
     implicitHeight: inner.implicitHeight + 2 * padding
     radius: AppTheme.radiusM

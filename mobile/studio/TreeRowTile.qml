@@ -75,13 +75,16 @@ Item {
                 }
             }
             Label {
+                id: levelLabel
                 textFormat: Text.PlainText
                 visible: row.levelMark.length > 0
-                width: visible ? implicitWidth + 6 : 0
+                // As wide for L10 as for L9, so that cards do not shift from one level to the next.
+                width: visible ? Math.max(implicitWidth, markRoom.advanceWidth) + 6 : 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.levelMark
                 font.pixelSize: AppTheme.fontCaption
                 color: row.Material.secondaryTextColor
+                TextMetrics { id: markRoom; font: levelLabel.font; text: "L00" }
             }
         }
 

@@ -483,6 +483,8 @@ void ResultsTest::holdings_rows() {
     QSignalSpy reset(&holdings, &QAbstractItemModel::modelReset);
     cursor.first_page();
     QCOMPARE(holdings.count(), 1);
+    // The card keeps room for the three rows of the fullest day.
+    QCOMPARE(holdings.mostRows(), 3);
     QCOMPARE(holdings.rows()[0].values.value("name").toString(), QString("Uninvested"));
     QCOMPARE(holdings.rows()[0].values.value("percent").toString(), QString("100%"));
     QCOMPARE(removed.count(), 2);
