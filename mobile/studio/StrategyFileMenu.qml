@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Kestrow
 
 // The strategy file menu of the studio's title bar.
-ToolButton {
+IconButton {
     id: button
     objectName: "strategyFileMenu"
 
@@ -12,9 +12,8 @@ ToolButton {
     signal explainRequested()
 
     icon.source: "icons/more.svg"
-    ToolTip.visible: hovered
+    tip: "Strategy file"
     ToolTip.delay: 600
-    ToolTip.text: "Strategy file"
     onClicked: menu.opened ? menu.close() : menu.open()
 
     Menu {

@@ -34,29 +34,35 @@ Column {
         elide: Text.ElideRight
         color: AppTheme.textTitle
     }
-    Label {
+    TapCard {
         objectName: "studioDescription"
         x: 16
         width: parent.width - 32
-        text: header.studio.description.length > 0 ? header.studio.description : "Add a description…"
-        color: header.Material.secondaryTextColor
-        wrapMode: Text.Wrap
-        maximumLineCount: 3
-        elide: Text.ElideRight
-        // Mouse areas take the press, so nothing over the header (a sheet) passes taps to it.
-        MouseArea { anchors.fill: parent; onClicked: header.descriptionEditRequested() }
+        padding: 0
+        text: "Edit the description"
+        background: null
+        contentItem: Label {
+            text: header.studio.description.length > 0 ? header.studio.description : "Add a description…"
+            color: header.Material.secondaryTextColor
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+        onClicked: header.descriptionEditRequested()
     }
     TapCard {
+        id: askBar
         objectName: "askAiBar"
         x: 16
         width: parent.width - 32
         height: 44
         leftPadding: 14
-        text: hint.text
-        frame.radius: height / 2
-        frame.fill: AppTheme.surface
-        frame.outline: AppTheme.border
-        onClicked: header.askAiRequested()
+        text: "Ask AI to explain or change it"
+        background: Rectangle {
+            radius: 22
+            color: askBar.down ? AppTheme.overlayPressed : AppTheme.surface
+            border.color: AppTheme.border
+        }
         contentItem: Row {
             spacing: 10
             Image {
@@ -67,13 +73,13 @@ Column {
                 source: "icons/sparkle.svg"
             }
             Label {
-                id: hint
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ask AI to explain or change it…"
                 color: header.Material.secondaryTextColor
                 elide: Text.ElideRight
             }
         }
+        onClicked: header.askAiRequested()
     }
     Warning {
         objectName: "problemsWarning"
