@@ -109,6 +109,7 @@ Page {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "librarySummary"
                 width: list.cardWidth
                 text: library.summary
@@ -143,6 +144,7 @@ Page {
                 width: parent.width - 48
                 spacing: 8
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "libraryEmpty"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter

@@ -25,7 +25,7 @@ GridLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             implicitHeight: 64
-            radius: 10
+            radius: AppTheme.radiusTile
             color: AppTheme.overlayFill
             border.color: AppTheme.divider
 
@@ -50,6 +50,7 @@ GridLayout {
                 x: 10; y: 8
                 spacing: 4
                 Label {
+                    textFormat: Text.PlainText
                     text: statTile.modelData.label
                     font.pixelSize: AppTheme.fontLabel
                     color: Material.hintTextColor
@@ -63,6 +64,7 @@ GridLayout {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "statValue"
                 x: 10
                 y: 28

@@ -13,6 +13,8 @@ IconButton {
 
     icon.source: "icons/more.svg"
     tip: "Strategy file"
+    // Not over the open menu's first entry.
+    ToolTip.visible: hovered && !menu.visible
     ToolTip.delay: 600
     onClicked: menu.opened ? menu.close() : menu.open()
 

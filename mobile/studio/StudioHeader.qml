@@ -23,6 +23,7 @@ Column {
     Item { width: 1; height: header.topRoom - header.spacing }
     Label {
         id: bigTitle
+        textFormat: Text.PlainText
         objectName: "studioTitle"
         x: 16
         width: parent.width - 32
@@ -42,6 +43,7 @@ Column {
         text: "Edit the description"
         background: null
         contentItem: Label {
+            textFormat: Text.PlainText
             text: header.studio.description.length > 0 ? header.studio.description : "Add a description…"
             color: header.Material.secondaryTextColor
             wrapMode: Text.Wrap
@@ -51,18 +53,16 @@ Column {
         onClicked: header.descriptionEditRequested()
     }
     TapCard {
-        id: askBar
         objectName: "askAiBar"
         x: 16
         width: parent.width - 32
         height: 44
         leftPadding: 14
-        text: "Ask AI to explain or change it"
-        background: Rectangle {
-            radius: 22
-            color: askBar.down ? AppTheme.overlayPressed : AppTheme.surface
-            border.color: AppTheme.border
-        }
+        text: hint.text
+        frame.radius: height / 2
+        frame.fill: AppTheme.surface
+        frame.outline: AppTheme.border
+        onClicked: header.askAiRequested()
         contentItem: Row {
             spacing: 10
             Image {
@@ -73,13 +73,13 @@ Column {
                 source: "icons/sparkle.svg"
             }
             Label {
+                id: hint
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ask AI to explain or change it…"
                 color: header.Material.secondaryTextColor
                 elide: Text.ElideRight
             }
         }
-        onClicked: header.askAiRequested()
     }
     Warning {
         objectName: "problemsWarning"
@@ -119,7 +119,7 @@ Column {
                 checked: StudioState.sentenceView === modelData.sentence
                 ButtonGroup.group: viewChoice
                 flat: true
-                Material.elevation: 0
+                Material.elevation: AppTheme.elevationFlat
                 Material.foreground: checked ? Material.primary : Material.secondaryTextColor
                 background: Rectangle {
                     implicitHeight: 36
