@@ -40,11 +40,13 @@ Column {
         x: 16
         width: parent.width - 32
         padding: 0
-        text: "Edit the description"
+        // Named by what it shows; a tap edits it.
+        text: header.studio.description.length > 0 ? header.studio.description : "Add a description…"
+        Accessible.description: "Edits the description"
         background: null
         contentItem: Label {
             textFormat: Text.PlainText
-            text: header.studio.description.length > 0 ? header.studio.description : "Add a description…"
+            text: parent.text
             color: header.Material.secondaryTextColor
             wrapMode: Text.Wrap
             maximumLineCount: 3
