@@ -5,6 +5,7 @@
 #include "platform/scheduler.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace kestrow {
@@ -47,6 +48,11 @@ public:
     }
 
     std::size_t pendingCount() const { return due_.size(); }
+    // How long until the first callback falls due; none when nothing waits.
+    std::optional<qint64> nextDueIn() const {
+        if (due_.empty()) return std::nullopt;
+        return due_.begin()->first.first - elapsed_;
+    }
 
 private:
     QDateTime now_;

@@ -7,7 +7,9 @@
 #include "fake_scheduler.h"
 #include "fake_secure_storage.h"
 #include "platform/preferences.h"
+#include "recording_navigation.h"
 #include "test_preferences.h"
+#include "posted_calls.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,8 @@ using kestrow::ai::Outcome;
 using kestrow::fakes::FakeChatService;
 using kestrow::fakes::FakeResponse;
 using kestrow::testing::FakeSecureStorage;
+using kestrow::testing::RecordingNavigation;
+using kestrow::testing::runPostedCalls;
 using kestrow::testing::TestPreferences;
 
 namespace {
@@ -398,12 +402,17 @@ private slots:
         QVERIFY(store_->calls.contains(QStringLiteral("delete openai_api_key")));
     }
 
+    // A failed read is reported quietly: the user is not interrupted by a popup for it.
     void unreadableStoreCountsAsNoOwnKey() {
+        RecordingNavigation navigation;
+        navigation.size = QSize(800, 600);
         qputenv("OPENAI_API_KEY", "env-key");
         store_->failReads = true;
         QCOMPARE(keyInUse(), QStringLiteral("env-key"));
         QCOMPARE(CrashReports::reports().size(), 1);
         QCOMPARE(CrashReports::reports()[0].kind, QStringLiteral("Secure storage"));
+        runPostedCalls();
+        QCOMPARE(navigation.popups, QStringList());
     }
 };
 
