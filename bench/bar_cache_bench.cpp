@@ -5,6 +5,7 @@
 
 #include "json.h"
 #include "market_data.h"
+#include "shared_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,11 +25,6 @@ namespace {
 constexpr const char* kFrom = "2015-01-02";
 constexpr const char* kTo = "2025-06-27";
 constexpr std::size_t kFiles = 101;
-
-fs::path sharedData() {
-    if (const char* dir = std::getenv("KESTROW_SHARED_DATA_DIR"); dir && *dir) return dir;
-    return KESTROW_SHARED_DATA_DIR;
-}
 
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -78,7 +74,7 @@ struct WarmCache {
     std::string missing;
 
     WarmCache() {
-        const fs::path prices = sharedData() / "prices";
+        const fs::path prices = kestrow::testing::sharedPricesDir();
         std::vector<fs::path> csvs;
         if (fs::is_directory(prices))
             for (const auto& e : fs::directory_iterator(prices))

@@ -15,6 +15,7 @@
 #include "store/tree_provider.h"
 #include "synthetic.h"
 #include "fake_scheduler.h"
+#include "shared_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,15 +37,13 @@ void writeCache(const std::string& symbol, const std::vector<Bar>& bars, const s
     std::ofstream(cachePath(symbol, from, to)) << json::encode(bench::barPage(bars));
 }
 
-// ../shared/data beside the source folder, or KESTROW_SHARED_DATA (for a build in a worktree).
-QString sharedData() {
-    const QString set = qEnvironmentVariable("KESTROW_SHARED_DATA");
-    return set.isEmpty() ? QStringLiteral(KESTROW_SHARED_DATA_DIR) : set;
+QString pricesFolder() {
+    return QString::fromStdString(kestrow::testing::sharedPricesDir().string());
 }
 
 std::vector<Bar> realBars(const std::string& symbol) {
     std::vector<Bar> bars;
-    std::ifstream in((sharedData() + "/prices/").toStdString() + symbol + ".csv");
+    std::ifstream in((pricesFolder() + "/").toStdString() + symbol + ".csv");
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
@@ -135,9 +134,9 @@ json::Object sampleStrategy() {
 
 void BM_EditToResult_Sample(benchmark::State& state) {
     const json::Object strategy = sampleStrategy();
-    if (strategy.empty() || !QFile::exists(sharedData() + "/prices/SPY.csv")) {
+    if (strategy.empty() || !QFile::exists(pricesFolder() + "/SPY.csv")) {
         state.SkipWithError("needs the sample strategy and ../shared/data/prices "
-                            "(or KESTROW_SHARED_DATA)");
+                            "(or KESTROW_SHARED_DATA_DIR)");
         return;
     }
     static Flow flow(

@@ -1,7 +1,7 @@
 // The ticker search runs on the screen's thread at every key press: one query over the whole
 // directory. The slowest queries are those that match little, so the walk never stops early.
 
-#include "ticker_search.h"
+#include "editors/ticker_search.h"
 
 #include <benchmark/benchmark.h>
 

@@ -29,12 +29,6 @@ std::int64_t wholeShares(double x, const std::string& symbol) {
     return static_cast<std::int64_t>(t);
 }
 
-// The maximum of two doubles that is NaN when either is.
-double maxOrNaN(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<double>::quiet_NaN();
-    return a > b ? a : b;
-}
-
 // A filter's rank of a value: smaller ranks higher, in the total order of doubles descending,
 // where every NaN counts as the largest value and -0.0 sits below 0.0. One integer comparison
 // instead of a chain of tests on every comparison of the ordering.
@@ -70,19 +64,6 @@ std::string dayText(std::int32_t n) {
     return text;
 }
 
-// Results leave the worker as JSON, which has no NaN or infinity.
-Value numberOrNull(double x) {
-    return std::isfinite(x) ? Value(x) : Value(nullptr);
-}
-
-std::string_view yearOf(const std::string& date) {
-    return std::string_view(date).substr(0, std::min<std::size_t>(4, date.size()));
-}
-
-void refuseInitialCash(double cash) {
-    if (!(std::isfinite(cash) && cash > 0)) throw BacktestException(kInitialCashMessage);
-}
-
 // A specified weight in percent; NaN and infinity are no share of a portfolio.
 double shareOf(const std::string& num) {
     const std::optional<double> share = numbers::tryParseDouble(num);
@@ -90,107 +71,7 @@ double shareOf(const std::string& num) {
     return *share;
 }
 
-void refuseSlippage(double bps) {
-    if (!(bps >= 0 && bps < 10000)) throw BacktestException(kSlippageMessage);
-}
-
 } // namespace
-
-// ---- statistics ----
-
-double _round2(double x) {
-    return std::round(x * 100.0) / 100.0;
-}
-
-std::optional<double> _sharpe(const std::vector<std::string>& dates,
-                              const std::vector<double>& values, double initial) {
-    double prev = initial;
-    std::vector<double> yearly;
-    const std::size_t m = values.size();
-    for (std::size_t i = 0; i < m; ++i) {
-        const bool endsYear = i + 1 == m || yearOf(dates[i + 1]) != yearOf(dates[i]);
-        if (!endsYear) continue;
-        yearly.push_back(values[i] / prev - 1.0 - 0.01);
-        prev = values[i];
-    }
-    double sum = 0.0;
-    for (double x : yearly)
-        sum += x;
-    const double count = static_cast<double>(yearly.size());
-    const double mean = sum / count;
-    double squares = 0.0;
-    for (double x : yearly)
-        squares += (x - mean) * (x - mean);
-    const double deviation = std::sqrt(squares / count);
-    if (std::isnan(deviation) || deviation < 1e-12) return std::nullopt;
-    return mean / deviation;
-}
-
-double _maxDrawdownPercent(const std::vector<double>& values, double initial) {
-    double peak = initial;
-    double worst = 0.0;
-    for (double v : values) {
-        peak = maxOrNaN(peak, v);
-        worst = maxOrNaN(worst, (peak - v) / peak * 100.0);
-    }
-    return worst;
-}
-
-// ---- the request ----
-
-std::vector<std::string> strategySymbols(const Object& tree) {
-    std::vector<std::string> symbols;
-    try {
-        symbols = findSymbols(tree);
-    } catch (const ArgumentError& e) {
-        throw BacktestException(e.message());
-    }
-    if (std::find(symbols.begin(), symbols.end(), "SPY") == symbols.end())
-        symbols.emplace_back("SPY");
-    return symbols;
-}
-
-json::Object handleBacktestRequest(const Value& request, const MarketDataOptions& options) {
-    if (!request.isObject()) throw TypeError("a backtest request must be a map");
-    const Object req = request.asObject();
-    const Value paramsValue = req.get("params");
-    if (!paramsValue.isObject()) throw TypeError("the backtest request's \"params\" is not a map");
-    const Value treeValue = req.get("data");
-    if (!treeValue.isObject()) throw TypeError("the backtest request's \"data\" is not a map");
-    const Object params = paramsValue.asObject();
-    const Object tree = treeValue.asObject();
-
-    const auto textOr = [&](std::string_view key, const char* fallback) {
-        const Value* v = params.find(key);
-        return v ? json::textOf(*v) : std::string(fallback);
-    };
-    const std::string from = json::textOf(params, "from");
-    const std::string to = json::textOf(params, "to");
-    const std::vector<std::string> symbols = strategySymbols(tree);
-    const std::string keyId = textOr("apikey", "");
-    const std::string secret = textOr("apisecret", "");
-
-    // A cash of 0 or less would make every statistic divide by it; refuse it before any
-    // download. Text that is no number at all is reported after loading, like the other inputs.
-    const std::string cashText = textOr("initial_cash", "10000");
-    if (const auto cash = numbers::tryParseDouble(cashText)) refuseInitialCash(*cash);
-    // Text that is no number (NaN included) means no slippage; a number outside the range, an
-    // infinite one included, would make fill prices negative or absurd: refused before any
-    // download.
-    double slippageBps = numbers::tryParseDouble(textOr("slippage_bps", "0")).value_or(0.0);
-    if (std::isnan(slippageBps)) slippageBps = 0.0;
-    refuseSlippage(slippageBps);
-    // An empty range would be fetched and cached for nothing before failing for lack of history.
-    if (from > to)
-        throw BacktestException("the start date " + from + " is after the end date " + to);
-
-    const BarsBySymbol bars = loadBars(symbols, from, to, keyId, secret, options);
-
-    const double initialCash = numbers::parseDouble(cashText);
-    const Value* tradeAt = params.find("trade_at");
-    const bool atClose = tradeAt && tradeAt->isString() && tradeAt->asString() == "close";
-    return runBacktest(tree, bars, from, to, atClose, initialCash, slippageBps);
-}
 
 json::Object runBacktest(const Object& tree, const BarsBySymbol& bars, const std::string& from,
                          const std::string& to, bool atClose, double initialCash,
@@ -846,132 +727,6 @@ void BacktestRun::simulate() {
         if (comparison.showAnalysis) showAnalysis_.set(key, json::deep_copy(holds));
         showAnalysis_.set(comparison.lhs.ticker() + key, holds);
     }
-}
-
-// ---- the result map ----
-
-json::Object BacktestRun::result() {
-    if (!simulated_ || values_.empty())
-        throw StateError("a back-test run has no result before it is simulated");
-    if (closes_.empty()) throw StateError("a back-test run gives its result once");
-    const std::size_t days = timeline_.size();
-    const std::size_t last = days - 1;
-    const std::size_t simulated = days - start_;
-    const std::size_t symbolCount = symbols_.size();
-    const double finalValue = values_.back();
-    series_ = {};
-    opens_ = {};
-    traded_ = {};
-
-    std::vector<std::string> dates(timeline_.begin() + static_cast<std::ptrdiff_t>(start_),
-                                   timeline_.end());
-    const auto dateList = [&] {
-        Array out;
-        out.items().reserve(simulated);
-        for (const std::string& date : dates)
-            out.items().emplace_back(date);
-        return out;
-    };
-    const auto numbers = [&](const double* from) {
-        Array out;
-        out.items().reserve(simulated);
-        for (std::size_t i = 0; i < simulated; ++i)
-            out.items().emplace_back(from[i]);
-        return out;
-    };
-
-    // Each symbol's holdings changes, in time order, to rebuild its daily holdings values.
-    std::vector<std::size_t> firstChange(symbolCount + 1, 0);
-    for (const Change& c : changes_)
-        ++firstChange[c.symbol + 1];
-    for (std::size_t s = 0; s < symbolCount; ++s)
-        firstChange[s + 1] += firstChange[s];
-    std::vector<Change> bySymbol(changes_.size());
-    {
-        std::vector<std::size_t> next(firstChange.begin(), firstChange.end() - 1);
-        for (const Change& c : changes_)
-            bySymbol[next[c.symbol]++] = c;
-    }
-    // Assigning {} would only empty a list and keep its memory: a fresh list releases it.
-    changes_ = std::vector<Change>();
-
-    const std::size_t spy = static_cast<std::size_t>(nameIds_.at("SPY"));
-    Array benchmarkSpy = numbers(closes_[spy].data() + start_);
-
-    Object stack;
-    stack.set("cash", numbers(stackCash_.data()));
-    stack.set("total_value", numbers(stackTotal_.data()));
-    Object benchmarks;
-    Array symbol, price, quantity, marketValue, allocation;
-    for (std::size_t s = 0; s < symbolCount; ++s) {
-        const std::vector<double>& close = closes_[s];
-        Array heldValues;
-        heldValues.items().reserve(simulated);
-        std::int64_t shares = startHoldings_[s];
-        std::size_t k = firstChange[s];
-        for (std::size_t d = start_; d < days; ++d) {
-            for (; k < firstChange[s + 1] && bySymbol[k].day == d; ++k)
-                shares = bySymbol[k].shares;
-            heldValues.items().emplace_back(_round2(static_cast<double>(shares) * close[d]));
-        }
-        const double held = heldValues.items().back().asDouble();
-        stack.set(symbols_[s], heldValues);
-        benchmarks.set(symbols_[s], numbers(close.data() + start_));
-
-        symbol.push_back(symbols_[s]);
-        price.push_back("$ " + json::formatDouble(close[last]));
-        quantity.push_back(holdings_[s]);
-        marketValue.push_back("$" + json::formatDouble(held));
-        allocation.push_back(json::formatDouble(held / finalValue) + "%");
-        closes_[s] = std::vector<double>();
-    }
-    closes_ = {};
-
-    Object targets;
-    for (const auto& [id, w] : latest_)
-        if (w > 0) targets.set(names_[static_cast<std::size_t>(id)], w);
-    Object nextTrade;
-    nextTrade.set("decided_on", dates.back());
-    nextTrade.set("fills_at", atClose_ ? "close" : "next_open");
-    nextTrade.set("targets", targets);
-
-    Object holdings;
-    holdings.set("symbol", symbol);
-    holdings.set("current_price", price);
-    holdings.set("quantity", quantity);
-    holdings.set("market_value", marketValue);
-    holdings.set("current_allocation", allocation);
-
-    const double growth = finalValue / initialCash_;
-    const std::optional<double> sharpe = _sharpe(dates, values_, initialCash_);
-    Object stats;
-    stats.set("initial_value", numberOrNull(initialCash_));
-    stats.set("final_value", numberOrNull(finalValue));
-    stats.set("return", numberOrNull(growth - 1.0));
-    stats.set("sharpe", sharpe ? numberOrNull(*sharpe) : Value(nullptr));
-    stats.set("drawdown", numberOrNull(_maxDrawdownPercent(values_, initialCash_)));
-    stats.set("annualizedreturn",
-              numberOrNull((std::exp(std::log(growth) / static_cast<double>(days) * 252.0) - 1.0) *
-                           100.0));
-    stats.set("slippage_paid", numberOrNull(slippagePaid_));
-    stats.set("next_trade", nextTrade);
-    stats.set("final_holdings", holdings);
-
-    Object feeds;
-    feeds.set("benchmarkSPY", benchmarkSpy);
-    feeds.set("date_time_y_axis", dateList());
-    feeds.set("final_holdings", Object());
-
-    Object result;
-    result.set("message", "Backtest finished");
-    result.set("stack_plot_data", stack);
-    result.set("other_data", stats);
-    result.set("other_feeds", feeds);
-    result.set("benchmarks", benchmarks);
-    result.set("date_time_y_axis", dateList());
-    result.set("show_analysis_map", showAnalysis_);
-    showAnalysis_ = Object();
-    return result;
 }
 
 } // namespace kestrow

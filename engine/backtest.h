@@ -6,15 +6,11 @@
 // may run in any thread. The request arrives as JSON and the result leaves as JSON, so the
 // application can hand both across its background worker unchanged.
 //
-// Statistics, as computed here (V = the unrounded daily values, M of them; N = every timeline
-// day, warm-up included; C = the initial cash):
-//   return            V[M-1] / C - 1
-//   annualizedreturn  (exp(ln(V[M-1] / C) / N * 252) - 1) * 100
-//   sharpe            mean / population deviation of the yearly excess returns
-//                     (value at each calendar year's last simulated day over the previous one,
-//                     the first year over C, minus 0.01); null when the deviation is below 1e-12
-//   drawdown          the largest (peak - v) / peak * 100 with the peak starting at C
+// The request handling lives in backtest_request.*, the statistics and the result map in
+// backtest_statistics.*, the preparation and the day loop here.
 
+#include "backtest_request.h"
+#include "backtest_statistics.h"
 #include "indicators.h"
 #include "json.h"
 #include "market_data.h"
@@ -33,35 +29,12 @@ namespace kestrow {
 inline constexpr const char* kIncompleteConditionMessage = "an if condition is incomplete";
 inline constexpr const char* kNotEnoughHistoryMessage =
     "not enough price history in this date range for the strategy's indicators";
-inline constexpr const char* kInitialCashMessage = "the initial cash must be a positive amount";
-inline constexpr const char* kSlippageMessage =
-    "the slippage must be at least 0 and below 10000 basis points";
-
-// The strategy's distinct upper-case tickers in tree order, then "SPY" unless the strategy
-// already names it. An empty ticker becomes a BacktestException with findSymbols' message.
-std::vector<std::string> strategySymbols(const json::Object& tree);
-
-// Runs a request {"params": {...}, "data": tree}: collects the symbols, loads their bars
-// (cache files or the market-data service, through `options`) and runs the back-test.
-// "params" or "data" that is not a map is a TypeError; an initial cash that is a number but not
-// a finite one above 0 is refused (kInitialCashMessage) before any bar is loaded; one that is no
-// number fails with "Invalid double" after loading.
-json::Object handleBacktestRequest(const json::Value& request,
-                                   const MarketDataOptions& options = {});
 
 // The whole run from bars in memory: preparation, the day loop and the result map. Touches no
 // file and no network.
 json::Object runBacktest(const json::Object& tree, const BarsBySymbol& bars,
                          const std::string& from, const std::string& to, bool atClose,
                          double initialCash, double slippageBps);
-
-// x rounded to cents, halves away from zero.
-double _round2(double x);
-// Yearly Sharpe ratio of the value list (see above); nullopt when it is undefined.
-std::optional<double> _sharpe(const std::vector<std::string>& dates,
-                              const std::vector<double>& values, double initial);
-// Largest fall from a running peak that starts at `initial`, in percent.
-double _maxDrawdownPercent(const std::vector<double>& values, double initial);
 
 // One run's state and its steps. runBacktest is construction, simulate() and result(); the
 // steps are public so that each can be driven on its own.

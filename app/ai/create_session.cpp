@@ -19,6 +19,10 @@
 namespace kestrow {
 
 namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<CreateSession>();
+} // namespace
+
+namespace {
 
 double numberOf(const json::Value& value) {
     if (value.isNumber()) return value.asDouble();

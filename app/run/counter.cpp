@@ -1,5 +1,6 @@
 #include "counter.h"
 
+#include "state/providers.h"
 #include "run/alpaca_credentials.h"
 #include "startup/analytics.h"
 #include "backtest.h"
@@ -9,7 +10,7 @@
 #include "navigation/navigation_service.h"
 #include "run/offset_providor.h"
 #include "tables/output.h"
-#include "run/palette.h"
+#include "theme/palette.h"
 #include "platform/preferences.h"
 #include "store/tree_provider.h"
 
@@ -23,6 +24,10 @@
 #include <string>
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<Counter>();
+} // namespace
 
 namespace {
 

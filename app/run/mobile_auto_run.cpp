@@ -1,5 +1,7 @@
 #include "mobile_auto_run.h"
 
+#include "state/providers.h"
+
 #include "ai_strategy.h"
 #include "tables/all_symbols.h"
 #include "reports/error_boundary.h"
@@ -13,6 +15,10 @@
 #include <unordered_set>
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<MobileAutoRun>();
+} // namespace
 
 namespace {
 

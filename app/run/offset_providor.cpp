@@ -1,9 +1,15 @@
 #include "offset_providor.h"
 
+#include "state/providers.h"
+
 #include "navigation/navigation_service.h"
 #include "reports/error_boundary.h"
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<OffsetProvidor>();
+} // namespace
 
 OffsetProvidor* OffsetProvidor::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<OffsetProvidor*>(stateObjectForQml(

@@ -4,7 +4,7 @@
 #include "cloud/cloud_sync.h"
 #include "platform/console.h"
 #include "reports/crash_reports.h"
-#include "mobile_storage.h"
+#include "startup/mobile_storage.h"
 #include "navigation/navigation_service.h"
 #include "state/providers.h"
 #include "startup/remote_config.h"

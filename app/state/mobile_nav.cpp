@@ -1,9 +1,15 @@
 #include "state/mobile_nav.h"
 
+#include "state/providers.h"
+
 #include "navigation/navigation_service.h"
 #include "reports/error_boundary.h"
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<MobileNav>();
+} // namespace
 
 MobileNav* MobileNav::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<MobileNav*>(stateObjectForQml(

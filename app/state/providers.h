@@ -53,7 +53,21 @@ private:
     std::unordered_map<std::type_index, Entry> entries_;
 };
 
-// Registers every state object (nothing is created here).
+// A kind of state object that every registerStateObjects adds. Each state object's own file
+// holds one, made when its library loads, so the providers know no screen:
+//   const StateObjectRegistration registered = StateObjectRegistration::of<T>();
+class StateObjectRegistration {
+public:
+    explicit StateObjectRegistration(std::function<void(Providers&)> registerObjects);
+
+    template <class T> static StateObjectRegistration of() {
+        return StateObjectRegistration([](Providers& providers) {
+            providers.add<T>([] { return std::make_unique<T>(nullptr); });
+        });
+    }
+};
+
+// Registers every state object of the libraries loaded (nothing is created here).
 void registerStateObjects(Providers& providers);
 
 // The body of a state object's QML singleton factory: the object of the app-wide providers, kept

@@ -1,5 +1,7 @@
 #include "tree_provider.h"
 
+#include "state/providers.h"
+
 #include "platform/console.h"
 #include "reports/crash_reports.h"
 #include "navigation/navigation_service.h"
@@ -17,6 +19,10 @@
 #include <QRegularExpression>
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<TreeProvider>();
+} // namespace
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "undo.h"
 
+#include "state/providers.h"
+
 #include "platform/console.h"
 #include "navigation/navigation_service.h"
 #include "store/cloud_copy.h"
@@ -7,6 +9,10 @@
 #include "store/tree_provider.h"
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<Undo>();
+} // namespace
 
 namespace {
 

@@ -54,7 +54,7 @@ Column {
                 spacing: 6
                 Icon {
                     glyph: "sparkle"
-                    color: "white"
+                    color: AppTheme.onPrimary
                     Layout.preferredWidth: 18
                     Layout.preferredHeight: 18
                 }
@@ -62,7 +62,7 @@ Column {
                     text: actionButton.text
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: "white"
+                    color: AppTheme.onPrimary
                     font: actionButton.font
                     Layout.fillWidth: true
                 }

@@ -54,7 +54,7 @@ Page {
             }
             Label {
                 text: "Ask AI"
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.fontTitleLarge
                 font.weight: Font.Medium
                 Layout.fillWidth: true
             }
@@ -75,7 +75,7 @@ Page {
             implicitHeight: 38
             radius: 19
             color: "transparent"
-            border.color: Qt.rgba(0, 0, 0, ask.busy ? 0.12 : 0.3)
+            border.color: ask.busy ? AppTheme.outlineSoft : AppTheme.outlineStrong
             clip: true
             Row {
                 id: segments
@@ -100,8 +100,8 @@ Page {
                         background: Rectangle {
                             radius: 18
                             color: segment.checked
-                                   ? Qt.tint(page.Material.backgroundColor, Qt.rgba(0.31, 0.27, 0.9, 0.18))
-                                   : segment.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
+                                   ? Qt.tint(page.Material.backgroundColor, AppTheme.primaryActive)
+                                   : segment.hovered ? AppTheme.overlayHover : "transparent"
                         }
                         contentItem: Label {
                             text: segment.text
@@ -182,8 +182,8 @@ Page {
                     background: Rectangle {
                         implicitHeight: 36
                         radius: 18
-                        color: parent.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
-                        border.color: Qt.rgba(0, 0, 0, 0.2)
+                        color: parent.hovered ? AppTheme.overlayHover : "transparent"
+                        border.color: AppTheme.outlineFirm
                     }
                     onClicked: ask.explain()
                 }
@@ -237,7 +237,7 @@ Page {
             Layout.fillWidth: true
             implicitHeight: inputRow.implicitHeight + 20
             color: page.Material.backgroundColor
-            Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.08) }
+            Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
             RowLayout {
                 id: inputRow
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 12 }
@@ -273,7 +273,7 @@ Page {
                     highlighted: true
                     enabled: !ask.busy
                     icon.source: "icons/send.svg"
-                    icon.color: "white"
+                    icon.color: AppTheme.onPrimary
                     ToolTip.visible: hovered
                     ToolTip.text: "Send"
                     Accessible.name: "Send"

@@ -13,7 +13,7 @@ Rectangle {
     implicitHeight: content.implicitHeight + 32
     radius: 16
     color: Material.backgroundColor
-    border.color: Qt.rgba(0, 0, 0, 0.12)
+    border.color: AppTheme.outlineSoft
 
     ColumnLayout {
         id: content
@@ -24,7 +24,7 @@ Rectangle {
             objectName: "proposalName"
             Layout.fillWidth: true
             text: card.session.proposalName
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.fontTitle
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
@@ -33,15 +33,14 @@ Rectangle {
             Layout.fillWidth: true
             text: card.session.proposalSentence
             wrapMode: Text.Wrap
-            color: Qt.rgba(card.Material.foreground.r, card.Material.foreground.g,
-                           card.Material.foreground.b, 0.75)
+            color: Qt.alpha(card.Material.foreground, 0.75)
         }
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: (card.session.showCode ? code.height : diff.implicitHeight) + 16
             radius: 8
             color: "transparent"
-            border.color: Qt.rgba(0, 0, 0, 0.16)
+            border.color: AppTheme.outlineFirm
             clip: true
 
             TreeDiff {
@@ -68,7 +67,7 @@ Rectangle {
                     readOnly: true
                     selectByMouse: true
                     font.family: "monospace"
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.fontBody
                     color: card.Material.foreground
                 }
             }

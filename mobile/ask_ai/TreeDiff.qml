@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // The block-by-block difference of a proposal: kept, added (green, "+") and removed (red, "−",
 // struck through) lines, indented by depth.
@@ -17,14 +18,14 @@ Column {
             required property int kind
             width: diff.width
             height: line.implicitHeight + 8
-            color: kind > 0 ? "#DCFCE7" : kind < 0 ? "#FEE2E2" : "transparent"
+            color: kind > 0 ? AppTheme.diffAdded : kind < 0 ? AppTheme.diffRemoved : "transparent"
             Label {
                 id: marker
                 x: 8 + 16 * depth
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
                 text: kind > 0 ? "+" : kind < 0 ? "−" : ""
-                color: kind > 0 ? "#047857" : "#B91C1C"
+                color: kind > 0 ? AppTheme.gain : AppTheme.loss
                 font.bold: true
             }
             Label {
@@ -33,7 +34,7 @@ Column {
                 text: parent.text
                 wrapMode: Text.Wrap
                 font.strikeout: kind < 0
-                color: kind < 0 ? "#991B1B" : diff.Material.foreground
+                color: kind < 0 ? AppTheme.diffRemovedText : diff.Material.foreground
             }
         }
     }

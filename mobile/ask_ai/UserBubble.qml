@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // One request the user sent: right-aligned, tinted with the primary-container colour.
 Item {
@@ -14,7 +15,7 @@ Item {
         width: Math.min(label.implicitWidth, bubble.width * 0.8 - 28) + 28
         height: label.implicitHeight + 20
         radius: 16
-        color: Qt.tint(bubble.Material.backgroundColor, Qt.rgba(0.31, 0.27, 0.9, 0.14))
+        color: Qt.tint(bubble.Material.backgroundColor, AppTheme.primarySelected)
         Label {
             id: label
             objectName: "bubbleText"

@@ -1,6 +1,6 @@
 #include "tree_diff.h"
 
-#include "block_look.h"
+#include "common/block_look.h"
 
 #include <cstddef>
 

@@ -35,7 +35,7 @@ Dialog {
             Layout.topMargin: 24
             Layout.rightMargin: 24
             text: "Something went wrong"
-            font.pixelSize: 22
+            font.pixelSize: AppTheme.fontHeadlineSmall
             wrapMode: Text.Wrap
         }
     }
@@ -47,7 +47,7 @@ Dialog {
             Layout.fillWidth: true
             implicitHeight: titleLabel.implicitHeight + 24
             radius: 8
-            color: "#FCEEEE"
+            color: AppTheme.errorSurface
             Label {
                 id: titleLabel
                 objectName: "crashPopupTitle"

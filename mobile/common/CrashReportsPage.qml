@@ -12,7 +12,7 @@ Page {
     readonly property var reports: CrashReports.reports
 
     header: ToolBar {
-        Material.foreground: "white"
+        Material.foreground: AppTheme.onPrimary
         RowLayout {
             anchors.fill: parent
             ToolButton {
@@ -22,8 +22,8 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: "Error reports"
-                font.pixelSize: 20
-                color: "white"
+                font.pixelSize: AppTheme.fontTitleLarge
+                color: AppTheme.onPrimary
             }
             ToolButton {
                 objectName: "copyAllReports"
@@ -77,7 +77,7 @@ Page {
                         width: parent.width
                         text: row.modelData.subtitle
                         opacity: 0.7
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.fontLabel
                     }
                 }
             }
@@ -96,7 +96,7 @@ Page {
                     width: parent.width
                     height: Math.min(320, reportText.implicitHeight + 16)
                     radius: 6
-                    color: "#F3F1F8"
+                    color: AppTheme.surfaceContainer
                     ScrollView {
                         anchors { fill: parent; margins: 8 }
                         clip: true

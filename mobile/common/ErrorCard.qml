@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kestrow
 
 // An error in the theme's error colours, its icon at the top of the text.
 Rectangle {
@@ -9,17 +10,17 @@ Rectangle {
     property string text
     implicitHeight: row.implicitHeight + 24
     radius: 12
-    color: "#F9DEDC"
+    color: AppTheme.errorContainer
     RowLayout {
         id: row
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
         spacing: 10
-        Icon { glyph: "error_outline"; color: "#8C1D18"; Layout.alignment: Qt.AlignTop }
+        Icon { glyph: "error_outline"; color: AppTheme.errorEmphasis; Layout.alignment: Qt.AlignTop }
         Label {
             objectName: "errorCardText"
             Layout.fillWidth: true
             text: card.text
-            color: "#410E0B"
+            color: AppTheme.onErrorContainer
             wrapMode: Text.Wrap
         }
     }

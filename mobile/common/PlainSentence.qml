@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // A sentence whose value pieces are chips: tapping one hands its index to the caller. Words
 // wrap one by one, so the paragraph flows like text.
@@ -45,7 +46,7 @@ Flow {
                     text: modelData.text
                     height: 32
                     verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.fontTitleSmall
                 }
             }
             Component {
@@ -60,7 +61,7 @@ Flow {
                         bottomInset: 2
                         leftPadding: 8
                         rightPadding: 8
-                        font.pixelSize: 16
+                        font.pixelSize: AppTheme.fontTitleSmall
                         font.capitalization: Font.MixedCase
                         Material.foreground: Material.primary
                         background: Rectangle {
@@ -75,7 +76,7 @@ Flow {
                         text: modelData.tail
                         height: 32
                         verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: 16
+                        font.pixelSize: AppTheme.fontTitleSmall
                     }
                 }
             }

@@ -85,7 +85,7 @@ Dialog {
                 text: modelData
                 flat: true
                 highlighted: index === dialog.buttons.length - 1
-                Material.accent: highlighted && dialog.destructive ? "#B3261E" : dialog.Material.accent
+                Material.accent: highlighted && dialog.destructive ? AppTheme.error : dialog.Material.accent
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 onClicked: dialog.press(modelData)
             }

@@ -21,9 +21,9 @@ ItemDelegate {
     padding: 14
     background: Rectangle {
         radius: 12
-        color: card.down ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+        color: card.down ? AppTheme.overlayPressed : "transparent"
         border.width: card.field("open") ? 2 : 1
-        border.color: card.field("open") ? card.Material.primary : "#D9D9DE"
+        border.color: card.field("open") ? card.Material.primary : AppTheme.cardOutline
     }
     onClicked: PageRoutes.openStrategy(card, card.field("path"))
 
@@ -38,7 +38,7 @@ ItemDelegate {
                 Label {
                     Layout.fillWidth: true
                     text: card.field("title")
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.fontTitleSmall
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -57,7 +57,7 @@ ItemDelegate {
                 Layout.preferredWidth: 88
                 Layout.preferredHeight: 40
                 values: card.field("values")
-                color: card.field("gain") ? "#047857" : "#B91C1C"
+                color: card.field("gain") ? AppTheme.gain : AppTheme.loss
                 strokeWidth: 2
             }
         }
@@ -76,17 +76,17 @@ ItemDelegate {
             spacing: 8
             Repeater {
                 model: [
-                    { label: "Annual return", value: card.field("annual"), color: card.field("gain") ? "#047857" : "#B91C1C" },
+                    { label: "Annual return", value: card.field("annual"), color: card.field("gain") ? AppTheme.gain : AppTheme.loss },
                     { label: "Sharpe", value: card.field("sharpe"), color: card.Material.foreground },
-                    { label: "Max drawdown", value: card.field("drawdown"), color: "#B91C1C" }
+                    { label: "Max drawdown", value: card.field("drawdown"), color: AppTheme.loss }
                 ]
                 ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     spacing: 0
-                    Label { text: modelData.label; font.pixelSize: 12; color: card.Material.hintTextColor }
-                    Label { text: modelData.value; font.pixelSize: 15; font.weight: Font.DemiBold; color: modelData.color }
+                    Label { text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: card.Material.hintTextColor }
+                    Label { text: modelData.value; font.pixelSize: AppTheme.fontSubtitle; font.weight: Font.DemiBold; color: modelData.color }
                 }
             }
         }

@@ -41,7 +41,7 @@ Popup {
 
     background: Rectangle {
         radius: 4
-        color: "#313033"
+        color: AppTheme.inverseSurface
     }
 
     contentItem: RowLayout {
@@ -53,7 +53,7 @@ Popup {
             Layout.topMargin: 14
             Layout.bottomMargin: 14
             text: NavigationService.snackBarText
-            color: "#F4EFF4"
+            color: AppTheme.inverseOnSurface
             wrapMode: Text.Wrap
         }
         Button {
@@ -61,13 +61,13 @@ Popup {
             visible: text !== ""
             flat: true
             text: NavigationService.snackBarAction
-            Material.foreground: "#D0BCFF"
+            Material.foreground: AppTheme.inversePrimary
             onClicked: NavigationService.triggerSnackBarAction()
         }
         ToolButton {
             objectName: "snackBarClose"
             text: "✕"
-            Material.foreground: "#F4EFF4"
+            Material.foreground: AppTheme.inverseOnSurface
             onClicked: NavigationService.dismissSnackBar()
         }
     }

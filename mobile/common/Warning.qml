@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // An amber note: a warning triangle and a text that wraps under itself.
 Rectangle {
@@ -9,8 +10,8 @@ Rectangle {
 
     implicitHeight: Math.max(label.implicitHeight, icon.height) + 24
     radius: 10
-    color: "#FFFBEB"
-    border.color: "#FCD34D"
+    color: AppTheme.warningContainer
+    border.color: AppTheme.warningOutline
 
     Image {
         id: icon
@@ -25,6 +26,6 @@ Rectangle {
         id: label
         anchors { left: icon.right; leftMargin: 10; right: parent.right; rightMargin: 12; top: parent.top; topMargin: 12 }
         wrapMode: Text.Wrap
-        color: "#92400E"
+        color: AppTheme.onWarningContainer
     }
 }

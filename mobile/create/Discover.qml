@@ -21,7 +21,7 @@ ColumnLayout {
     Label {
         visible: shelves.count > 0
         text: "Discover"
-        font.pixelSize: 22
+        font.pixelSize: AppTheme.fontHeadlineSmall
         font.weight: Font.DemiBold
         Layout.leftMargin: 16
     }
@@ -48,7 +48,7 @@ ColumnLayout {
                     Label {
                         Layout.fillWidth: true
                         text: band.model.title
-                        font.pixelSize: 17
+                        font.pixelSize: AppTheme.fontTitleMedium
                         font.weight: Font.DemiBold
                         color: band.model.foreground
                         elide: Text.ElideRight
@@ -86,32 +86,32 @@ ColumnLayout {
                         width: 220
                         height: 168
                         padding: 12
-                        background: Rectangle { radius: 12; color: "white"; opacity: tile.down ? 0.8 : 1 }
+                        background: Rectangle { radius: 12; color: AppTheme.surface; opacity: tile.down ? 0.8 : 1 }
                         onClicked: PageRoutes.openStrategy(tile, modelData.path)
                         contentItem: ColumnLayout {
                             spacing: 4
-                            Label { Layout.fillWidth: true; text: tile.modelData.title; font.weight: Font.DemiBold; elide: Text.ElideRight; color: "#1C1B1F" }
+                            Label { Layout.fillWidth: true; text: tile.modelData.title; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppTheme.onSurface }
                             Label {
                                 Layout.fillWidth: true
                                 text: tile.modelData.description
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                font.pixelSize: 12
-                                color: "#49454F"
+                                font.pixelSize: AppTheme.fontLabel
+                                color: AppTheme.onSurfaceVariant
                             }
                             Sparkline {
                                 Layout.fillWidth: true
                                 Layout.fillHeight: true
                                 values: tile.modelData.values
-                                color: tile.modelData.gain ? "#047857" : "#B91C1C"
+                                color: tile.modelData.gain ? AppTheme.gain : AppTheme.loss
                                 strokeWidth: 2.2
                             }
                             Label {
                                 textFormat: Text.StyledText
-                                font.pixelSize: 12
-                                color: "#1C1B1F"
-                                text: "<font color='" + (tile.modelData.gain ? "#047857" : "#B91C1C") + "'>"
+                                font.pixelSize: AppTheme.fontLabel
+                                color: AppTheme.onSurface
+                                text: "<font color='" + (tile.modelData.gain ? AppTheme.gain : AppTheme.loss) + "'>"
                                       + tile.modelData.annual + "</font> a year&nbsp;&nbsp;&nbsp;Sharpe " + tile.modelData.sharpe
                             }
                         }

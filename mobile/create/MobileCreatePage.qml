@@ -34,7 +34,7 @@ Page {
                 color: "transparent"
                 Image { anchors.fill: parent; source: "qrc:/bundle/assets/icon.PNG"; sourceSize: Qt.size(64, 64) }
             }
-            Label { Layout.fillWidth: true; text: "Kestrow"; font.pixelSize: 22; font.weight: Font.DemiBold }
+            Label { Layout.fillWidth: true; text: "Kestrow"; font.pixelSize: AppTheme.fontHeadlineSmall; font.weight: Font.DemiBold }
             ToolButton {
                 objectName: "createSettingsButton"
                 icon.source: "../common/icons/settings.svg"
@@ -65,7 +65,7 @@ Page {
                 Layout.rightMargin: 16
                 Layout.fillWidth: true
                 text: "What should your portfolio do?"
-                font.pixelSize: 24
+                font.pixelSize: AppTheme.fontHeadline
                 wrapMode: Text.Wrap
             }
 
@@ -75,11 +75,11 @@ Page {
                 Layout.rightMargin: 16
                 padding: 12
                 Material.elevation: 1
-                background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: "#E4E1EC" }
+                background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                 ColumnLayout {
                     anchors.fill: parent
                     spacing: 8
-                    Label { text: "Describe it in plain words"; font.pixelSize: 12; color: page.Material.hintTextColor }
+                    Label { text: "Describe it in plain words"; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
                     TextArea {
                         id: request
                         objectName: "requestField"
@@ -137,7 +137,7 @@ Page {
                     enabled: !create.busy
                     flat: true
                     text: modelData
-                    background: Rectangle { radius: 8; color: "transparent"; border.color: "#C9C5D0"; implicitHeight: 36 }
+                    background: Rectangle { radius: 8; color: "transparent"; border.color: AppTheme.outline; implicitHeight: 36 }
                     onClicked: {
                         request.text = create.exampleRequest(index)
                         page.generate()
@@ -170,12 +170,12 @@ Page {
                     visible: create.hasStrategy
                     Layout.fillWidth: true
                     padding: 16
-                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: "#E4E1EC" }
+                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                     ColumnLayout {
                         anchors.fill: parent
                         spacing: 8
-                        Label { text: "YOUR STRATEGY \u00B7 TAP ANY PART TO EDIT"; font.pixelSize: 11; font.letterSpacing: 1; color: page.Material.hintTextColor }
-                        Label { objectName: "strategyName"; text: create.strategyName; font.pixelSize: 18; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                        Label { text: "YOUR STRATEGY \u00B7 TAP ANY PART TO EDIT"; font.pixelSize: AppTheme.fontCaption; font.letterSpacing: 1; color: page.Material.hintTextColor }
+                        Label { objectName: "strategyName"; text: create.strategyName; font.pixelSize: AppTheme.fontTitle; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
                         PlainSentence {
                             objectName: "createSentence"
                             Layout.fillWidth: true
@@ -196,7 +196,7 @@ Page {
                     visible: create.hasStrategy && create.backtestState !== "none"
                     Layout.fillWidth: true
                     padding: 16
-                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: "#E4E1EC" }
+                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                     ColumnLayout {
                         anchors.fill: parent
                         spacing: 10
@@ -210,7 +210,7 @@ Page {
                             Layout.fillWidth: true
                             text: create.failedText
                             wrapMode: Text.Wrap
-                            color: "#B3261E"
+                            color: AppTheme.error
                         }
                         ColumnLayout {
                             visible: create.backtestState === "result"
@@ -218,7 +218,7 @@ Page {
                             Layout.fillWidth: true
                             spacing: 8
                             Label { text: create.periodText; color: page.Material.hintTextColor }
-                            Label { objectName: "growthText"; text: create.growthText; font.pixelSize: 20; font.weight: Font.DemiBold }
+                            Label { objectName: "growthText"; text: create.growthText; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold }
                             Sparkline {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 72
@@ -232,9 +232,9 @@ Page {
                                 spacing: 8
                                 Repeater {
                                     model: [
-                                        { label: "Annual return", value: create.annualText, color: create.gain ? "#047857" : "#B91C1C" },
+                                        { label: "Annual return", value: create.annualText, color: create.gain ? AppTheme.gain : AppTheme.loss },
                                         { label: "Sharpe", value: create.sharpeText, color: page.Material.foreground },
-                                        { label: "Max drawdown", value: create.drawdownText, color: "#B91C1C" }
+                                        { label: "Max drawdown", value: create.drawdownText, color: AppTheme.loss }
                                     ]
                                     Rectangle {
                                         required property var modelData
@@ -242,11 +242,11 @@ Page {
                                         Layout.preferredWidth: 1
                                         implicitHeight: 56
                                         radius: 10
-                                        color: Qt.rgba(0, 0, 0, 0.03)
+                                        color: AppTheme.overlayFill
                                         Column {
                                             anchors { fill: parent; margins: 8 }
-                                            Label { text: modelData.label; font.pixelSize: 12; color: page.Material.hintTextColor }
-                                            Label { width: parent.width; text: modelData.value; font.pixelSize: 17; font.weight: Font.DemiBold; color: modelData.color; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 10 }
+                                            Label { text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
+                                            Label { width: parent.width; text: modelData.value; font.pixelSize: AppTheme.fontTitleMedium; font.weight: Font.DemiBold; color: modelData.color; fontSizeMode: Text.HorizontalFit; minimumPixelSize: AppTheme.fontMicro }
                                         }
                                     }
                                 }

@@ -36,7 +36,7 @@ Popup {
             objectName: "sheetGrip"
             Layout.fillWidth: true
             Layout.preferredHeight: 28
-            Rectangle { anchors.centerIn: parent; width: 36; height: 4; radius: 2; color: "#C4C4C8" }
+            Rectangle { anchors.centerIn: parent; width: 36; height: 4; radius: 2; color: AppTheme.dragHandle }
             DragHandler {
                 target: null
                 yAxis.enabled: true
@@ -70,7 +70,7 @@ Popup {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Label { text: cards.shelf; font.pixelSize: 20; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                        Label { text: cards.shelf; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
                         Label { objectName: "sheetCount"; text: cards.countText; color: sheet.Material.hintTextColor }
                     }
                     Button {

@@ -3,10 +3,10 @@
 #include "ai/create_session.h"
 #include "format/en_us_format.h"
 #include "navigation/navigation_service.h"
-#include "part_editor.h"
+#include "editors/part_editor.h"
 #include "reports/error_boundary.h"
 #include "store/tree_provider.h"
-#include "strategy_opening.h"
+#include "common/strategy_opening.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 #include "navigation/navigation_service.h"
 #include "reports/error_boundary.h"
 #include "store/tree_provider.h"
-#include "strategy_cards.h"
+#include "common/strategy_cards.h"
 
 #include <QColor>
 #include <QVariantList>

@@ -2,7 +2,8 @@
 
 #include "ai_strategy.h"
 #include "tables/sample_categories.h"
-#include "strategy_figures.h"
+#include "common/strategy_figures.h"
+#include "theme/theme_tokens.h"
 
 #include <algorithm>
 #include <array>
@@ -13,26 +14,6 @@
 namespace kestrow {
 
 namespace {
-
-struct ColourPair {
-    std::uint32_t background;
-    std::uint32_t foreground;
-};
-
-// One pale band and one strong colour per category position.
-constexpr std::array<ColourPair, 10> kCategoryColours{{
-    {0xFFE8EEF9, 0xFF1E3A8A}, // blue
-    {0xFFE7F5EE, 0xFF065F46}, // green
-    {0xFFEDE9FE, 0xFF5B21B6}, // violet
-    {0xFFFFF1E6, 0xFF9A3412}, // orange
-    {0xFFE6F6F8, 0xFF155E75}, // teal
-    {0xFFFDE8F1, 0xFF9D174D}, // pink
-    {0xFFFEF6DC, 0xFF854D0E}, // amber
-    {0xFFEAF2E3, 0xFF3F6212}, // olive
-    {0xFFE9EEF3, 0xFF334155}, // slate
-    {0xFFFDECEC, 0xFF991B1B}, // red
-}};
-constexpr ColourPair kNeutral{0xFFF1F1F3, 0xFF3F3F46};
 
 bool isSample(std::string_view path) {
     std::string lower(path);
@@ -85,7 +66,7 @@ std::vector<_Shelf> _shelves(const json::Object& registry) {
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     if (!picks.empty()) {
         _Shelf top{"Top picks", "The best risk-adjusted samples of all, by Sharpe ratio.",
-                   "star_outlined", kNeutral.background, kNeutral.foreground, {}};
+                   "star_outlined", theme::neutralShelf.background, theme::neutralShelf.foreground, {}};
         for (std::size_t i = 0; i < picks.size() && i < kTopPicks; ++i)
             top.files.push_back(picks[i].first);
         shelves.push_back(std::move(top));
@@ -105,14 +86,14 @@ std::vector<_Shelf> _shelves(const json::Object& registry) {
         std::stable_sort(listed.begin(), listed.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         _Shelf shelf{std::string(category.title), std::string(category.description),
-                     std::string(category.icon.name), kCategoryColours[c].background,
-                     kCategoryColours[c].foreground, {}};
+                     std::string(category.icon.name), theme::shelfColours[c].background,
+                     theme::shelfColours[c].foreground, {}};
         for (auto& entry : listed) shelf.files.push_back(std::move(entry.second));
         shelves.push_back(std::move(shelf));
     }
 
     _Shelf other{"Other", "More samples from the community.", "more_horiz",
-                 kNeutral.background, kNeutral.foreground, {}};
+                 theme::neutralShelf.background, theme::neutralShelf.foreground, {}};
     for (const std::string& path : samples) {
         if (!sampleCategoryFor(path)) other.files.push_back(path);
     }

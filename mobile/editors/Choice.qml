@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // A segmented choice: one outlined row of options, the one matching `current` filled.
 Rectangle {
@@ -39,8 +40,8 @@ Rectangle {
                 readonly property bool last: index === choice.options.length - 1
                 background: Item {
                     readonly property color fill: option.selected
-                        ? Qt.rgba(choice.Material.accent.r, choice.Material.accent.g, choice.Material.accent.b, 0.18)
-                        : option.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent"
+                        ? Qt.alpha(choice.Material.accent, 0.18)
+                        : option.hovered ? AppTheme.overlayHover : "transparent"
                     // The end segments follow the outline's round ends: a half disc at each end
                     // and a plain band between, none of them overlapping.
                     readonly property real cap: height / 2

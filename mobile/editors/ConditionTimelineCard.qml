@@ -2,18 +2,19 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kestrow
 
 // When the branch's condition held over the latest back-test: the true days as bands on a
 // strip, their share, and the last day.
 Rectangle {
     id: card
     required property var timeline
-    readonly property color stripColour: "#1D4ED8"
+    readonly property color stripColour: AppTheme.condition
 
     implicitHeight: column.implicitHeight + 24
     radius: 12
-    color: Material.theme === Material.Dark ? "#1E293B" : "#F8FAFC"
-    border.color: Material.theme === Material.Dark ? "#334155" : "#E2E8F0"
+    color: AppTheme.surfaceDim
+    border.color: AppTheme.borderSoft
 
     ColumnLayout {
         id: column
@@ -36,7 +37,7 @@ Rectangle {
             height: 18
             radius: 4
             clip: true
-            color: Qt.rgba(card.stripColour.r, card.stripColour.g, card.stripColour.b, 0.10)
+            color: Qt.alpha(card.stripColour, 0.10)
             Repeater {
                 model: card.timeline.bands
                 delegate: Rectangle {
@@ -44,7 +45,7 @@ Rectangle {
                     x: modelData.from * parent.width
                     width: (modelData.to - modelData.from) * parent.width
                     height: parent.height
-                    color: Qt.rgba(card.stripColour.r, card.stripColour.g, card.stripColour.b, 0.75)
+                    color: Qt.alpha(card.stripColour, 0.75)
                 }
             }
         }
@@ -70,12 +71,12 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 text: card.timeline.firstDate
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7
             }
             Label {
                 text: card.timeline.lastDate
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7
             }
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kestrow
 
 // The indicators by name; the key of the one chosen is stored.
 ColumnLayout {
@@ -13,7 +14,7 @@ ColumnLayout {
     spacing: 0
     Label {
         text: menu.label
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.fontLabel
         opacity: 0.7
     }
     ComboBox {

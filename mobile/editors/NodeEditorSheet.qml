@@ -53,7 +53,7 @@ BottomSheet {
                 objectName: "nodeEditorTitle"
                 Layout.fillWidth: true
                 text: sheet.draft ? sheet.draft.title : ""
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.fontTitleLarge
                 font.bold: true
                 elide: Text.ElideRight
             }
@@ -105,14 +105,14 @@ BottomSheet {
         id: rootFields
         ColumnLayout {
             spacing: 4
-            Label { text: "Name"; font.pixelSize: 12; opacity: 0.7 }
+            Label { text: "Name"; font.pixelSize: AppTheme.fontLabel; opacity: 0.7 }
             TextField {
                 objectName: "nodeEditorName"
                 Layout.fillWidth: true
                 text: sheet.draft.name
                 onTextEdited: sheet.draft.name = text
             }
-            Label { text: "Description"; font.pixelSize: 12; opacity: 0.7; Layout.topMargin: 12 }
+            Label { text: "Description"; font.pixelSize: AppTheme.fontLabel; opacity: 0.7; Layout.topMargin: 12 }
             // Three to eight lines; longer text scrolls inside.
             TextArea {
                 id: description
@@ -133,7 +133,7 @@ BottomSheet {
         id: groupFields
         ColumnLayout {
             spacing: 4
-            Label { text: "Group name"; font.pixelSize: 12; opacity: 0.7 }
+            Label { text: "Group name"; font.pixelSize: AppTheme.fontLabel; opacity: 0.7 }
             TextField {
                 objectName: "nodeEditorGroupName"
                 Layout.fillWidth: true
@@ -224,7 +224,7 @@ BottomSheet {
                         Layout.fillWidth: true
                         text: sheet.draft.totalText
                         font.weight: Font.DemiBold
-                        color: sheet.draft.totalIsHundred ? "#047857" : sheet.Material.color(Material.Red)
+                        color: sheet.draft.totalIsHundred ? AppTheme.gain : AppTheme.error
                     }
                     Button {
                         objectName: "splitEvenly"
@@ -292,7 +292,7 @@ BottomSheet {
             }
             Label {
                 text: "If"
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.fontTitleSmall
                 font.bold: true
             }
             IndicatorMenu {
@@ -352,7 +352,7 @@ BottomSheet {
                 visible: sheet.draft.fixedValue
                 Layout.fillWidth: true
                 spacing: 0
-                Label { text: "Value"; font.pixelSize: 12; opacity: 0.7 }
+                Label { text: "Value"; font.pixelSize: AppTheme.fontLabel; opacity: 0.7 }
                 RowLayout {
                     Layout.fillWidth: true
                     TextField {

@@ -47,7 +47,7 @@ BottomSheet {
             objectName: "partEditorTitle"
             Layout.fillWidth: true
             text: sheet.draft ? sheet.draft.title : ""
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.fontTitleLarge
             font.bold: true
         }
         Label {
@@ -137,7 +137,7 @@ BottomSheet {
             spacing: 0
             Label {
                 text: sheet.draft ? sheet.draft.label : ""
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7
             }
             TextField {
@@ -168,7 +168,7 @@ BottomSheet {
             visible: text.length > 0
             Layout.fillWidth: true
             text: sheet.draft ? sheet.draft.error : ""
-            color: sheet.Material.color(Material.Red)
+            color: AppTheme.error
             wrapMode: Text.Wrap
         }
 

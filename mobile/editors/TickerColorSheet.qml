@@ -25,7 +25,7 @@ BottomSheet {
             objectName: "tickerColorTitle"
             Layout.fillWidth: true
             text: picker.title
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.fontTitle
             font.bold: true
         }
         // A grid, not a Flow: its height follows from the number of columns, so the sheet is

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kestrow
 
 // The ticker of a condition side: its colour, ticker and name, or "Choose a ticker"; a tap
 // opens the ticker search.
@@ -53,7 +54,7 @@ ColumnLayout {
     Label {
         visible: row.ticker.unknown
         text: "Unknown ticker"
-        color: row.Material.color(Material.Red)
-        font.pixelSize: 12
+        color: AppTheme.error
+        font.pixelSize: AppTheme.fontLabel
     }
 }

@@ -24,7 +24,7 @@ Page {
     }
 
     header: ToolBar {
-        Material.foreground: "white"
+        Material.foreground: AppTheme.onPrimary
         RowLayout {
             anchors.fill: parent
             ToolButton {
@@ -37,8 +37,8 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: page.title
-                font.pixelSize: 20
-                color: "white"
+                font.pixelSize: AppTheme.fontTitleLarge
+                color: AppTheme.onPrimary
                 elide: Text.ElideRight
             }
         }
@@ -112,7 +112,7 @@ Page {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             opacity: 0.7
-                            font.pixelSize: 13
+                            font.pixelSize: AppTheme.fontBody
                         }
                     }
                 }

@@ -1,6 +1,6 @@
 #include "condition_timeline.h"
 
-#include "flow_inspection.h"
+#include "common/flow_inspection.h"
 #include "format/en_us_format.h"
 #include "run/counter.h"
 

@@ -32,10 +32,10 @@ SwipeDelegate {
             width: card.width
             height: card.height
             radius: 12
-            color: "#F9DEDC"
+            color: AppTheme.errorContainer
             Icon {
                 glyph: "delete"
-                color: "#8C1D18"
+                color: AppTheme.errorEmphasis
                 anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
             }
         }
@@ -44,10 +44,10 @@ SwipeDelegate {
     padding: 14
     background: Rectangle {
         radius: 12
-        color: card.down ? Qt.tint(card.Material.backgroundColor, Qt.rgba(0, 0, 0, 0.04))
+        color: card.down ? Qt.tint(card.Material.backgroundColor, AppTheme.overlayPressed)
                          : card.Material.backgroundColor
         border.width: card.field("open") ? 2 : 1
-        border.color: card.field("open") ? card.Material.primary : "#D9D9DE"
+        border.color: card.field("open") ? card.Material.primary : AppTheme.cardOutline
     }
     onClicked: PageRoutes.openStrategy(card, card.field("path"))
 
@@ -59,7 +59,7 @@ SwipeDelegate {
             Label {
                 Layout.fillWidth: true
                 text: card.field("title")
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.fontTitleSmall
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
@@ -73,7 +73,7 @@ SwipeDelegate {
             Label {
                 visible: card.field("hasFigures")
                 textFormat: Text.StyledText
-                text: "<font color='" + (card.field("gain") ? "#047857" : "#B91C1C") + "'>" + card.field("annual")
+                text: "<font color='" + (card.field("gain") ? AppTheme.gain : AppTheme.loss) + "'>" + card.field("annual")
                       + "</font> a year&nbsp;&nbsp;&nbsp;Sharpe " + card.field("sharpe")
             }
         }
@@ -82,7 +82,7 @@ SwipeDelegate {
             Layout.preferredWidth: 88
             Layout.preferredHeight: 40
             values: card.field("values")
-            color: card.field("gain") ? "#047857" : "#B91C1C"
+            color: card.field("gain") ? AppTheme.gain : AppTheme.loss
             strokeWidth: 2
         }
     }

@@ -23,7 +23,7 @@ Page {
                 Layout.fillWidth: true
                 text: "Library"
                 // Large at the top, toolbar-sized once the list has scrolled by 48 pixels.
-                font.pixelSize: 28 - 6 * Math.min(1, Math.max(0, list.contentY - list.originY) / 48)
+                font.pixelSize: AppTheme.fontDisplay - (AppTheme.fontDisplay - AppTheme.fontHeadlineSmall) * Math.min(1, Math.max(0, list.contentY - list.originY) / 48)
                 font.weight: Font.DemiBold
             }
             ToolButton {
@@ -134,7 +134,7 @@ Page {
                     wrapMode: Text.Wrap
                     text: library.searching ? "Try a ticker such as SPY, or fewer words"
                                             : "No strategies of your own yet"
-                    font.pixelSize: library.searching ? 14 : 18
+                    font.pixelSize: library.searching ? AppTheme.fontBodyLarge : AppTheme.fontTitle
                 }
                 Button {
                     objectName: "browseSamples"

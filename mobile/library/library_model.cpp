@@ -4,11 +4,11 @@
 #include "navigation/navigation_service.h"
 #include "reports/error_boundary.h"
 #include "run/counter.h"
-#include "prompts.h"
+#include "navigation/prompts.h"
 #include "state/mobile_nav.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
-#include "strategy_cards.h"
+#include "common/strategy_cards.h"
 
 #include <QPointer>
 

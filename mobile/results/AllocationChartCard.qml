@@ -11,8 +11,8 @@ ResultCard {
     objectName: "allocationChartCard"
     visible: chart.dayCount >= 2
 
-    Label { text: "Holdings over time"; font.pixelSize: 16; font.weight: Font.DemiBold }
-    Label { text: "Hover over the chart to see a day"; font.pixelSize: 12; color: Material.hintTextColor }
+    Label { text: "Holdings over time"; font.pixelSize: AppTheme.fontTitleSmall; font.weight: Font.DemiBold }
+    Label { text: "Hover over the chart to see a day"; font.pixelSize: AppTheme.fontLabel; color: Material.hintTextColor }
 
     Item {
         width: card.innerWidth
@@ -30,14 +30,14 @@ ResultCard {
             y: 2
             width: 1
             height: parent.height - 20
-            color: "#1F2937"
+            color: AppTheme.chartInk
         }
         Rectangle {
             visible: chart.scrubbedDay >= 0
             x: chart.scrubX - 3.5
             y: chart.scrubY - 3.5
             width: 7; height: 7; radius: 3.5
-            color: "#1F2937"
+            color: AppTheme.chartInk
         }
         // Hover and a held press moving over the chart scrub; a plain tap does nothing.
         HoverHandler {
@@ -59,7 +59,7 @@ ResultCard {
                 required property var modelData
                 spacing: 5
                 Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: modelData.label; font.pixelSize: 12 }
+                Label { text: modelData.label; font.pixelSize: AppTheme.fontLabel }
             }
         }
     }
@@ -69,7 +69,7 @@ ResultCard {
         width: card.innerWidth
         text: chart.timesHeld
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.fontLabel
         color: Material.hintTextColor
     }
 
@@ -77,8 +77,8 @@ ResultCard {
         visible: chart.scrubbedDay >= 0
         width: card.innerWidth
         spacing: 6
-        Rectangle { width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.10) }
-        Label { objectName: "scrubDay"; text: chart.scrubLine; font.pixelSize: 13; font.weight: Font.DemiBold }
+        Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
+        Label { objectName: "scrubDay"; text: chart.scrubLine; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
         Repeater {
             model: chart.breakdown
             RowLayout {
@@ -86,9 +86,9 @@ ResultCard {
                 width: card.innerWidth
                 spacing: 8
                 Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour }
-                Label { Layout.fillWidth: true; text: modelData.label; font.pixelSize: 13; elide: Text.ElideRight }
-                Label { text: modelData.value; font.pixelSize: 13 }
-                Label { Layout.minimumWidth: 40; horizontalAlignment: Text.AlignRight; text: modelData.percent; font.pixelSize: 13 }
+                Label { Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.fontBody; elide: Text.ElideRight }
+                Label { text: modelData.value; font.pixelSize: AppTheme.fontBody }
+                Label { Layout.minimumWidth: 40; horizontalAlignment: Text.AlignRight; text: modelData.percent; font.pixelSize: AppTheme.fontBody }
             }
         }
     }

@@ -1,8 +1,9 @@
 import QtQuick
+import Kestrow
 
 // A ticker's colour.
 Rectangle {
-    property color dot: "grey"
+    property color dot: AppTheme.otherBlockAccent
     width: 10
     height: 10
     radius: 5

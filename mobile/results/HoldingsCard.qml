@@ -18,11 +18,11 @@ ResultCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label { text: "Holdings"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Label { text: "Holdings"; font.pixelSize: AppTheme.fontTitleSmall; font.weight: Font.DemiBold }
             Label {
                 objectName: "holdingsDay"
                 text: holdings.dayLine
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 color: Material.hintTextColor
             }
         }
@@ -41,7 +41,7 @@ ResultCard {
             readonly property string tip: holdings.playing ? "Pause replay" : "Replay over time"
             Accessible.name: tip
             ToolTip.visible: hovered; ToolTip.delay: 500; ToolTip.text: tip
-            background: Rectangle { implicitWidth: 36; implicitHeight: 36; radius: 18; color: Qt.rgba(0.31, 0.27, 0.9, 0.12) }
+            background: Rectangle { implicitWidth: 36; implicitHeight: 36; radius: 18; color: AppTheme.primarySelected }
             onClicked: holdings.replay()
         }
         ToolButton {
@@ -89,13 +89,13 @@ ResultCard {
             }
             Column {
                 Layout.preferredWidth: 120
-                Label { text: ticker; font.pixelSize: 13; font.weight: Font.DemiBold }
+                Label { text: ticker; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
                 Label {
                     width: 120
                     text: name
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 11
+                    font.pixelSize: AppTheme.fontCaption
                     color: Material.hintTextColor
                 }
             }
@@ -103,7 +103,7 @@ ResultCard {
                 Layout.fillWidth: true
                 height: 6
                 radius: 3
-                color: Qt.rgba(0, 0, 0, 0.06)
+                color: AppTheme.track
                 Rectangle {
                     width: parent.width * Math.max(0, Math.min(1, share))
                     height: parent.height
@@ -114,8 +114,8 @@ ResultCard {
             }
             Column {
                 Layout.minimumWidth: 84
-                Label { anchors.right: parent.right; text: percent; font.pixelSize: 13; font.weight: Font.DemiBold }
-                Label { anchors.right: parent.right; text: value; font.pixelSize: 11; color: Material.hintTextColor }
+                Label { anchors.right: parent.right; text: percent; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
+                Label { anchors.right: parent.right; text: value; font.pixelSize: AppTheme.fontCaption; color: Material.hintTextColor }
             }
         }
     }

@@ -39,8 +39,8 @@ Item {
             implicitWidth: 36
             implicitHeight: 36
             radius: 18
-            color: picker.view.rangeKey === "" ? Qt.rgba(0.31, 0.27, 0.9, 0.14)
-                                               : custom.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
+            color: picker.view.rangeKey === "" ? AppTheme.primarySelected
+                                               : custom.hovered ? AppTheme.overlayHover : "transparent"
         }
         onClicked: dates.openWith(picker.view.rangeStart, picker.view.rangeEnd)
     }
@@ -81,7 +81,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 color: Material.hintTextColor
                 text: "From " + picker.view.earliestDay.toLocaleDateString(dates.enUS, dates.pattern) +
                       " to today"

@@ -55,7 +55,7 @@ Item {
         Rectangle {
             width: 1
             anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter }
-            color: Qt.rgba(0, 0, 0, 0.12)
+            color: AppTheme.outlineSoft
         }
         MouseArea {
             property real lastX: 0
@@ -94,7 +94,7 @@ Item {
         objectName: "resultsScrim"
         anchors.fill: parent
         visible: !frame.sidePanel && sheetState.scrim > 0
-        color: "black"
+        color: AppTheme.scrim
         opacity: sheetState.scrim
         // Taps above the sheet only: a tap on the sheet is the sheet's.
         Item {
@@ -114,7 +114,7 @@ Item {
         height: frame.sidePanel ? 0 : size * frame.height
         radius: 16
         color: Material.backgroundColor
-        border.color: Qt.rgba(0, 0, 0, 0.10)
+        border.color: AppTheme.divider
 
         // A new frame starts collapsed; the collapsed size follows the frame's height.
         Connections {

@@ -16,12 +16,12 @@ ResultCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label { text: card.view.nextTradeTitle; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Label { text: card.view.nextTradeTitle; font.pixelSize: AppTheme.fontTitleSmall; font.weight: Font.DemiBold }
             Label {
                 Layout.fillWidth: true
                 text: card.view.nextTradeSubtitle
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 color: Material.hintTextColor
             }
         }
@@ -45,28 +45,28 @@ ResultCard {
             width: card.innerWidth
             spacing: 8
             ColourDot { dot: modelData.colour }
-            Label { text: modelData.ticker; font.weight: Font.DemiBold; font.pixelSize: 13 }
+            Label { text: modelData.ticker; font.weight: Font.DemiBold; font.pixelSize: AppTheme.fontBody }
             Label {
                 Layout.fillWidth: true
                 text: modelData.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 color: Material.hintTextColor
             }
             Label {
                 visible: modelData.change !== ""
                 text: modelData.change
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 font.weight: Font.DemiBold
-                color: modelData.tone === "loss" ? "#B91C1C"
-                     : modelData.tone === "gain" ? "#047857" : Material.hintTextColor
+                color: modelData.tone === "loss" ? AppTheme.loss
+                     : modelData.tone === "gain" ? AppTheme.gain : Material.hintTextColor
             }
             Label {
                 Layout.minimumWidth: 40
                 horizontalAlignment: Text.AlignRight
                 text: modelData.weight
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.fontBody
             }
         }
     }

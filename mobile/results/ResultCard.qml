@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Kestrow
 
 // The frame of one result card.
 Rectangle {
@@ -12,7 +13,7 @@ Rectangle {
     implicitHeight: inner.implicitHeight + 2 * padding
     radius: 12
     color: Material.backgroundColor
-    border.color: Qt.rgba(0, 0, 0, 0.10)
+    border.color: AppTheme.divider
 
     Column {
         id: inner

@@ -15,7 +15,7 @@ Column {
     property bool tappable: false
     signal tapped()
 
-    readonly property color amber: "#B45309"
+    readonly property color amber: AppTheme.warning
     readonly property color muted: Material.hintTextColor
     readonly property bool showBadge: badge && !view.busy && !view.incomplete && !view.failed
 
@@ -35,7 +35,7 @@ Column {
             visible: header.tappable
             width: 36; height: 4; radius: 2
             anchors { top: parent.top; topMargin: 6; horizontalCenter: parent.horizontalCenter }
-            color: Qt.rgba(0, 0, 0, 0.22)
+            color: AppTheme.dragHandle
         }
 
         RowLayout {
@@ -64,14 +64,14 @@ Column {
                         text: header.view.statusLine
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.fontBody
                         color: header.view.statusAmber ? header.amber : header.muted
                     }
                     Rectangle {
                         objectName: "resultsReady"
                         visible: header.showBadge
                         radius: 11
-                        color: "#D1FAE5"
+                        color: AppTheme.gainContainer
                         implicitHeight: 22
                         implicitWidth: readyRow.implicitWidth + 14
                         Row {
@@ -86,9 +86,9 @@ Column {
                             }
                             Label {
                                 text: "Results ready"
-                                font.pixelSize: 12
+                                font.pixelSize: AppTheme.fontLabel
                                 font.weight: Font.DemiBold
-                                color: "#047857"
+                                color: AppTheme.gain
                             }
                         }
                     }
@@ -99,12 +99,12 @@ Column {
                     Layout.fillWidth: true
                     textFormat: Text.StyledText
                     text: header.view.finalValue + "&nbsp;&nbsp;<font color=\"" +
-                          (header.view.annualGain ? "#047857" : "#B91C1C") + "\">" +
+                          (header.view.annualGain ? AppTheme.gain : AppTheme.loss) + "\">" +
                           header.view.annualReturn + "</font>"
-                    font.pixelSize: 26
+                    font.pixelSize: AppTheme.fontHeadlineLarge
                     font.weight: Font.DemiBold
                     fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 12
+                    minimumPixelSize: AppTheme.fontLabel
                     elide: Text.ElideNone
                 }
 
@@ -114,7 +114,7 @@ Column {
                     visible: !header.view.hasResults
                     Layout.fillWidth: true
                     text: header.view.firstRun ? "Running the backtest\u2026" : header.view.emptyTitle
-                    font.pixelSize: 16
+                    font.pixelSize: AppTheme.fontTitleSmall
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                 }
@@ -126,7 +126,7 @@ Column {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.fontBody
                     color: header.view.statusAmber ? header.amber : header.muted
                 }
                 RowLayout {
@@ -139,7 +139,7 @@ Column {
                     Label {
                         objectName: "resultsSymbols"
                         text: header.view.symbolsLine
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.fontBody
                         color: header.muted
                     }
                 }
@@ -154,7 +154,7 @@ Column {
                 icon.height: 18
                 flat: false
                 highlighted: false
-                Material.background: Qt.rgba(0.31, 0.27, 0.9, 0.12)
+                Material.background: AppTheme.primarySelected
                 Material.foreground: Material.accentColor
                 font.capitalization: Font.MixedCase
                 onClicked: header.view.retry()
@@ -171,6 +171,6 @@ Column {
     Rectangle {
         width: header.width
         height: 1
-        color: Qt.rgba(0, 0, 0, 0.10)
+        color: AppTheme.divider
     }
 }

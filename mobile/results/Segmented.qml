@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // A compact single-choice row of segments without check marks; `selected` is -1 when none is.
 Row {
@@ -26,14 +27,14 @@ Row {
             onClicked: if (!on) segmented.chosen(index)
             background: Rectangle {
                 radius: 6
-                color: segment.on ? Qt.rgba(0.31, 0.27, 0.9, 0.14)
-                                  : segment.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
-                border.color: segment.on ? Material.accentColor : Qt.rgba(0, 0, 0, 0.18)
+                color: segment.on ? AppTheme.primarySelected
+                                  : segment.hovered ? AppTheme.overlayHover : "transparent"
+                border.color: segment.on ? Material.accentColor : AppTheme.outlineFirm
             }
             contentItem: Text {
                 id: label
                 text: segment.modelData
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.fontBody
                 font.weight: segment.on ? Font.DemiBold : Font.Normal
                 color: segment.on ? Material.accentColor : Material.foreground
                 horizontalAlignment: Text.AlignHCenter

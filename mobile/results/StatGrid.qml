@@ -26,8 +26,8 @@ GridLayout {
             Layout.preferredWidth: 1
             implicitHeight: 64
             radius: 10
-            color: Qt.rgba(0, 0, 0, 0.03)
-            border.color: Qt.rgba(0, 0, 0, 0.08)
+            color: AppTheme.overlayFill
+            border.color: AppTheme.divider
 
             ToolTip.visible: tipShown || hover.hovered
             ToolTip.timeout: tipShown ? 4000 : -1
@@ -41,7 +41,7 @@ GridLayout {
                 spacing: 4
                 Label {
                     text: statTile.modelData.label
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.fontLabel
                     color: Material.hintTextColor
                 }
                 Image {
@@ -59,12 +59,12 @@ GridLayout {
                 width: statTile.width - 20
                 height: 28
                 text: statTile.modelData.value
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.fontTitleLarge
                 font.weight: Font.DemiBold
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 10
-                color: statTile.modelData.tone === "gain" ? "#047857"
-                     : statTile.modelData.tone === "loss" ? "#B91C1C" : Material.foreground
+                minimumPixelSize: AppTheme.fontMicro
+                color: statTile.modelData.tone === "gain" ? AppTheme.gain
+                     : statTile.modelData.tone === "loss" ? AppTheme.loss : Material.foreground
             }
         }
     }

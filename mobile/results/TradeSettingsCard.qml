@@ -11,7 +11,7 @@ ResultCard {
 
     required property ResultsView view
 
-    Label { text: "How trades are simulated"; font.pixelSize: 16; font.weight: Font.DemiBold }
+    Label { text: "How trades are simulated"; font.pixelSize: AppTheme.fontTitleSmall; font.weight: Font.DemiBold }
 
     RowLayout {
         width: card.innerWidth
@@ -40,12 +40,12 @@ ResultCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label { text: "Slippage 1 bp per trade"; font.pixelSize: 14 }
+            Label { text: "Slippage 1 bp per trade"; font.pixelSize: AppTheme.fontBodyLarge }
             Label {
                 Layout.fillWidth: true
                 text: card.view.slippageNote
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 color: Material.hintTextColor
             }
         }

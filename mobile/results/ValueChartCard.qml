@@ -16,7 +16,7 @@ ResultCard {
         Label {
             Layout.fillWidth: true
             text: "Portfolio value"
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.fontTitleSmall
             font.weight: Font.DemiBold
         }
         Button {
@@ -24,20 +24,20 @@ ResultCard {
             text: card.view.startWith
             flat: true
             font.capitalization: Font.MixedCase
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.fontBody
             Material.foreground: Material.accentColor
             background: Rectangle {
                 implicitHeight: 32
                 radius: 8
                 color: "transparent"
-                border.color: Qt.rgba(0, 0, 0, 0.18)
+                border.color: AppTheme.outlineFirm
             }
             onClicked: card.view.askStart()
         }
     }
     Label {
         text: "Hover over the chart to see a day"
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.fontLabel
         color: Material.hintTextColor
     }
 
@@ -79,18 +79,18 @@ ResultCard {
                 y: 8
                 width: 1
                 height: chartArea.height - 30
-                color: Qt.rgba(0, 0, 0, 0.25)
+                color: AppTheme.chartCursor
             }
             Rectangle {
                 visible: ball.point.spyY !== undefined
                 x: (ball.point.x || 0) - 4; y: (ball.point.spyY || 0) - 4
                 width: 8; height: 8; radius: 4
-                color: "white"; border.color: "#94A3B8"; border.width: 2
+                color: AppTheme.surface; border.color: AppTheme.chartBenchmark; border.width: 2
             }
             Rectangle {
                 x: (ball.point.x || 0) - 4; y: (ball.point.strategyY || 0) - 4
                 width: 8; height: 8; radius: 4
-                color: "white"; border.color: Material.accentColor; border.width: 2
+                color: AppTheme.surface; border.color: Material.accentColor; border.width: 2
             }
             Rectangle {
                 id: tip
@@ -98,19 +98,19 @@ ResultCard {
                 width: tipColumn.implicitWidth + 16
                 height: tipColumn.implicitHeight + 10
                 radius: 6
-                color: "#1F2937"
+                color: AppTheme.chartInk
                 x: Math.max(0, Math.min(chartArea.width - width, (ball.point.x || 0) - width / 2))
                 y: 0
                 Column {
                     id: tipColumn
                     x: 8; y: 5
-                    Label { text: ball.point.header || ""; color: "white"; font.pixelSize: 12; font.weight: Font.DemiBold }
+                    Label { text: ball.point.header || ""; color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel; font.weight: Font.DemiBold }
                     Label {
                         visible: ball.point.spyValue !== undefined
                         text: "SPY: " + (ball.point.spyValue || "")
-                        color: "white"; font.pixelSize: 12
+                        color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel
                     }
-                    Label { text: card.view.strategyName + ": " + (ball.point.strategyValue || ""); color: "white"; font.pixelSize: 12 }
+                    Label { text: card.view.strategyName + ": " + (ball.point.strategyValue || ""); color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel }
                 }
             }
             Timer { id: hideTimer; interval: 2500; onTriggered: ball.shown = false }
@@ -139,17 +139,17 @@ ResultCard {
                 width: 18; height: 10
                 onPaint: {
                     const c = getContext("2d")
-                    c.strokeStyle = "#94A3B8"; c.lineWidth = 1.5
+                    c.strokeStyle = AppTheme.chartBenchmark; c.lineWidth = 1.5
                     c.setLineDash([4, 3])
                     c.beginPath(); c.moveTo(0, 5); c.lineTo(18, 5); c.stroke()
                 }
             }
-            Label { text: "SPY"; font.pixelSize: 12 }
+            Label { text: "SPY"; font.pixelSize: AppTheme.fontLabel }
         }
         Row {
             spacing: 6
             Rectangle { width: 18; height: 3; radius: 1; color: Material.accentColor; anchors.verticalCenter: parent.verticalCenter }
-            Label { objectName: "strategyLegend"; text: card.view.strategyName; font.pixelSize: 12 }
+            Label { objectName: "strategyLegend"; text: card.view.strategyName; font.pixelSize: AppTheme.fontLabel }
         }
     }
 }

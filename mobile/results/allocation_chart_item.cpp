@@ -15,8 +15,8 @@
 namespace kestrow {
 
 namespace {
-const QColor kGrid(0xE2, 0xE8, 0xF0);
-const QColor kLabel(0x64, 0x74, 0x8B);
+const QColor kGrid = QColor::fromRgba(theme::chartGrid);
+const QColor kLabel = QColor::fromRgba(theme::chartLabel);
 } // namespace
 
 AllocationChartItem::AllocationChartItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -140,7 +140,7 @@ void AllocationChartItem::paint(QPainter* painter) {
     const double top = results::axisTop(model_.maxTotal());
     const double step = results::niceStep(model_.maxTotal() / 3);
     QFont font = painter->font();
-    font.setPixelSize(10);
+    font.setPixelSize(theme::fontMicro);
     painter->setFont(font);
 
     for (double v = step; v <= top + step / 2; v += step) {

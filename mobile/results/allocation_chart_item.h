@@ -7,6 +7,8 @@
 
 #include "results_maths.h"
 
+#include "theme/theme_tokens.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -32,7 +34,7 @@ class AllocationChartItem : public QQuickPaintedItem {
     Q_PROPERTY(QString scrubLine READ scrubLine NOTIFY scrubbed)
     Q_PROPERTY(QVariantList breakdown READ breakdown NOTIFY scrubbed)
 public:
-    static inline const QColor kCashColour = QColor::fromRgba(0xFFCBD5E1);
+    static inline const QColor kCashColour = QColor::fromRgba(theme::chartCash);
 
     explicit AllocationChartItem(QQuickItem* parent = nullptr);
 

@@ -4,7 +4,7 @@
 #include "backtest_range.h"
 #include "navigation/navigation_service.h"
 #include "platform/scheduler.h"
-#include "prompts.h"
+#include "navigation/prompts.h"
 #include "reports/error_boundary.h"
 #include "results_text.h"
 #include "run/counter.h"

@@ -3,6 +3,8 @@
 // What the results header and the figure cards show, worked out from Counter, MobileAutoRun and
 // the open strategy at every notification; the QML only lays it out.
 
+#include "theme/theme_tokens.h"
+
 #include <QColor>
 #include <QDate>
 #include <QObject>
@@ -56,8 +58,8 @@ class ResultsView : public QObject {
     Q_PROPERTY(QString strategyName READ strategyName NOTIFY changed)
     Q_PROPERTY(int resultCount READ resultCount NOTIFY changed)
 public:
-    static inline const QColor kGain = QColor::fromRgba(0xFF047857);
-    static inline const QColor kLoss = QColor::fromRgba(0xFFB91C1C);
+    static inline const QColor kGain = QColor::fromRgba(theme::gain);
+    static inline const QColor kLoss = QColor::fromRgba(theme::loss);
 
     explicit ResultsView(QObject* parent = nullptr);
 

@@ -16,9 +16,9 @@ namespace kestrow {
 
 namespace {
 
-const QColor kSpyGrey(0x94, 0xA3, 0xB8);
-const QColor kGrid(0xE2, 0xE8, 0xF0);
-const QColor kLabel(0x64, 0x74, 0x8B);
+const QColor kSpyGrey = QColor::fromRgba(theme::chartBenchmark);
+const QColor kGrid = QColor::fromRgba(theme::chartGrid);
+const QColor kLabel = QColor::fromRgba(theme::chartLabel);
 constexpr double kSpyShare = 600.0 / 800.0; // SPY's draw-in ends at 600 of the 800 ms
 
 // Months between date labels so that they stand at least 64 pixels apart.
@@ -122,7 +122,7 @@ void ValueChartItem::paint(QPainter* painter) {
     const double plotRight = width() - kRight;
     const double plotBottom = height() - kBottom;
     QFont font = painter->font();
-    font.setPixelSize(11);
+    font.setPixelSize(theme::fontCaption);
     painter->setFont(font);
 
     // Horizontal grid with the values at the left; no axis line, no ticks.

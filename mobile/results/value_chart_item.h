@@ -4,6 +4,8 @@
 // points when the card is made. The lines are laid out once per size; the trackball is drawn by
 // the QML over this item, so moving it repaints nothing here.
 
+#include "theme/theme_tokens.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QPainterPath>
@@ -72,7 +74,7 @@ private:
     QPainterPath spyPath_;
     QPainterPath strategyPath_;
     double progress_ = 1;
-    QColor lineColour_ = QColor(0x3F, 0x51, 0xB5);
+    QColor lineColour_ = QColor::fromRgba(theme::primary);
 };
 
 } // namespace kestrow

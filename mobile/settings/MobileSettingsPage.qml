@@ -21,7 +21,7 @@ Page {
 
     header: ToolBar {
         visible: settings.ready
-        Material.foreground: "white"
+        Material.foreground: AppTheme.onPrimary
         RowLayout {
             anchors.fill: parent
             ToolButton {
@@ -33,8 +33,8 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: "Settings"
-                font.pixelSize: 20
-                color: "white"
+                font.pixelSize: AppTheme.fontTitleLarge
+                color: AppTheme.onPrimary
             }
         }
     }
@@ -48,7 +48,7 @@ Page {
     component Section: Label {
         Layout.topMargin: 20
         Layout.leftMargin: 16
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.fontBody
         font.weight: Font.DemiBold
         color: page.Material.primary
     }
@@ -75,7 +75,7 @@ Page {
                     visible: text.length > 0
                     text: tile.subtitle
                     wrapMode: Text.Wrap
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.fontBody
                     color: page.Material.hintTextColor
                 }
             }
@@ -155,7 +155,7 @@ Page {
                         Layout.rightMargin: 56
                         text: "Dim the If/Else branches that were not active on the chosen day"
                         wrapMode: Text.Wrap
-                        font.pixelSize: 13
+                        font.pixelSize: AppTheme.fontBody
                         color: page.Material.hintTextColor
                     }
                 }
@@ -211,7 +211,7 @@ Page {
                 Layout.topMargin: 24
                 horizontalAlignment: Text.AlignHCenter
                 text: "Settings are saved as you type"
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.fontBody
                 color: page.Material.hintTextColor
             }
         }
@@ -239,9 +239,9 @@ Page {
                 }
                 ColumnLayout {
                     spacing: 2
-                    Label { text: "Kestrow"; font.pixelSize: 22 }
+                    Label { text: "Kestrow"; font.pixelSize: AppTheme.fontHeadlineSmall }
                     Label { text: "0.01"; color: page.Material.hintTextColor }
-                    Label { text: "\u00A9 The Kestrow developers"; font.pixelSize: 12; color: page.Material.hintTextColor }
+                    Label { text: "\u00A9 The Kestrow developers"; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
                 }
             }
             Label {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // A text field for a secret, drawn as dots until "Show" is pressed. `edited` reports what the
 // user types; setting `text` from a store is not an edit.
@@ -23,7 +24,7 @@ TextField {
         x: field.leftPadding
         y: 4
         text: field.label
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.fontLabel
         color: field.activeFocus ? field.Material.accentColor : field.Material.hintTextColor
     }
 

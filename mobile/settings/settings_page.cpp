@@ -10,7 +10,7 @@
 #include "run/alpaca_credentials.h"
 #include "run/counter.h"
 #include "run/offset_providor.h"
-#include "prompts.h"
+#include "navigation/prompts.h"
 
 #include <QDir>
 #include <QPointer>

@@ -15,7 +15,7 @@ Item {
     readonly property bool wide: width >= 600
     // The rail and the bottom bar share one container colour: the surface with a touch of the
     // primary colour.
-    readonly property color navColor: Qt.tint(Material.backgroundColor, Qt.rgba(0.31, 0.27, 0.9, 0.06))
+    readonly property color navColor: Qt.tint(Material.backgroundColor, AppTheme.primaryWash)
 
     // First, so that the auto-run is attached before the pages are made.
     MobileShellSession {}
@@ -57,7 +57,7 @@ Item {
         visible: shell.wide
         width: 1
         anchors { left: navRail.right; top: parent.top; bottom: parent.bottom }
-        color: Qt.rgba(0, 0, 0, 0.12)
+        color: AppTheme.outlineSoft
     }
 
     StackLayout {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // One destination of the rail or the bottom bar: the icon (filled when selected) in its
 // indicator, the label always shown below it, and an optional busy badge.
@@ -34,8 +35,8 @@ AbstractButton {
                 width: 56
                 height: 32
                 radius: 16
-                color: destination.selected ? Qt.rgba(0.31, 0.27, 0.9, 0.18)
-                     : destination.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+                color: destination.selected ? AppTheme.primaryActive
+                     : destination.hovered ? AppTheme.overlayHover : "transparent"
 
                 Image {
                     anchors.centerIn: parent
@@ -53,13 +54,13 @@ AbstractButton {
                     width: Math.max(16, badgeLabel.implicitWidth + 6)
                     height: 16
                     radius: 8
-                    color: "#B3261E"
+                    color: AppTheme.error
                     Label {
                         id: badgeLabel
                         anchors.centerIn: parent
                         text: "…"
-                        color: "white"
-                        font.pixelSize: 10
+                        color: AppTheme.onPrimary
+                        font.pixelSize: AppTheme.fontMicro
                     }
                 }
             }
@@ -67,7 +68,7 @@ AbstractButton {
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: destination.label
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 font.weight: destination.selected ? Font.DemiBold : Font.Medium
             }
         }

@@ -5,7 +5,7 @@
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
 #include "run/offset_providor.h"
-#include "settings_page.h"
+#include "settings/settings_page.h"
 #include "store/tree_provider.h"
 
 #include <QPointer>

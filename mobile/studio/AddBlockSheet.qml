@@ -29,7 +29,7 @@ BottomSheet {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 text: "Add a block"
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.fontHeadlineSmall
                 font.weight: Font.Medium
             }
             Label {
@@ -56,7 +56,7 @@ BottomSheet {
                         Layout.topMargin: 16
                         Layout.bottomMargin: 4
                         text: modelData.heading
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.fontLabel
                         font.weight: Font.DemiBold
                         font.letterSpacing: 0.8
                         color: sheet.Material.secondaryTextColor
@@ -92,7 +92,7 @@ BottomSheet {
                                     Layout.fillWidth: true
                                     text: modelData.subtitle
                                     color: sheet.Material.secondaryTextColor
-                                    font.pixelSize: 13
+                                    font.pixelSize: AppTheme.fontBody
                                     wrapMode: Text.Wrap
                                 }
                             }

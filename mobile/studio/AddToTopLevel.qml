@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Shapes
+import Kestrow
 
 // A full-width button with a dashed outline that adds a block to the strategy's top level.
 AbstractButton {
@@ -52,13 +53,13 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "+"
                 color: button.outline
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.fontHeadlineSmall
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Add to top level"
                 color: button.outline
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.fontSubtitle
                 font.weight: Font.Medium
             }
         }

@@ -11,7 +11,7 @@ BottomSheet {
     fitContent: true
     contentHeightWanted: column.implicitHeight
 
-    readonly property color errorColor: "#B3261E"
+    readonly property color errorColor: AppTheme.error
 
     Flickable {
         id: flick
@@ -33,7 +33,7 @@ BottomSheet {
                 Layout.bottomMargin: 8
                 text: StudioSheets.actionsTitle
                 font.bold: true
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.fontTitle
                 wrapMode: Text.Wrap
             }
 
@@ -80,7 +80,7 @@ BottomSheet {
                                         visible: modelData.subtitle !== ""
                                         Layout.fillWidth: true
                                         text: modelData.subtitle
-                                        font.pixelSize: 13
+                                        font.pixelSize: AppTheme.fontBody
                                         color: sheet.Material.secondaryTextColor
                                         wrapMode: Text.Wrap
                                     }

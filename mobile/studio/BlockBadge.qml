@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Kestrow
 
 // The small coloured badge of a block kind with its glyph in white.
 Rectangle {
     property string glyph
-    property color accent: "#047857"
+    property color accent: AppTheme.weightBlockAccent
 
     implicitWidth: 36
     implicitHeight: 36
@@ -14,8 +15,8 @@ Rectangle {
     Label {
         anchors.centerIn: parent
         text: parent.glyph
-        color: "white"
+        color: AppTheme.onPrimary
         font.bold: true
-        font.pixelSize: parent.glyph.length > 2 ? 11 : 15
+        font.pixelSize: parent.glyph.length > 2 ? AppTheme.fontCaption : AppTheme.fontSubtitle
     }
 }

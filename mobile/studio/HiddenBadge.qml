@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // "3 hidden" on a folded block; it springs into view.
 Rectangle {
@@ -15,7 +16,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: badge.count + " hidden"
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.fontLabel
         color: badge.Material.secondaryTextColor
     }
     scale: 0

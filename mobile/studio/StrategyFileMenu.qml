@@ -70,8 +70,8 @@ ToolButton {
             objectName: "menuDelete"
             text: "Delete strategy…"
             icon.source: "icons/bin.svg"
-            icon.color: "#B3261E"
-            Material.foreground: "#B3261E"
+            icon.color: AppTheme.error
+            Material.foreground: AppTheme.error
             onTriggered: button.studio.deleteStrategy()
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kestrow
 
 // The offer to remove weight blocks that hold a single block.
 Rectangle {
@@ -13,8 +14,8 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 24
     radius: 10
-    color: "#FFFBEB"
-    border.color: "#FCD34D"
+    color: AppTheme.warningContainer
+    border.color: AppTheme.warningOutline
 
     ColumnLayout {
         id: column
@@ -24,13 +25,13 @@ Rectangle {
             Layout.fillWidth: true
             text: card.count + " " + (card.count === 1 ? "block here does" : "blocks here do") + " nothing"
             font.bold: true
-            color: "#78350F"
+            color: AppTheme.warningTitle
             wrapMode: Text.Wrap
         }
         Label {
             Layout.fillWidth: true
             text: "They are weight blocks holding a single block, which gets the whole share either way. Removing them keeps what the strategy holds."
-            color: "#92400E"
+            color: AppTheme.onWarningContainer
             wrapMode: Text.Wrap
         }
         Row {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kestrow
 
 // One row of the block list: the indent guides and either a block card or an If branch's
 // heading; it grows in and shrinks away around a fold, glows after one, and fades when its
@@ -36,7 +37,7 @@ Item {
 
     // The page, for what the row's controls ask of it.
     readonly property var page: ListView.view ? ListView.view.page : null
-    readonly property color errorColour: "#B3261E"
+    readonly property color errorColour: AppTheme.error
 
     objectName: "blockRow" + index
     width: ListView.view ? ListView.view.width : 0
@@ -70,7 +71,7 @@ Item {
                 Item {
                     width: 14
                     height: guides.height
-                    Rectangle { x: 6; width: 1; height: parent.height; color: Qt.rgba(0, 0, 0, 0.12) }
+                    Rectangle { x: 6; width: 1; height: parent.height; color: AppTheme.outlineSoft }
                 }
             }
             Label {
@@ -78,7 +79,7 @@ Item {
                 width: visible ? implicitWidth + 6 : 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.levelMark
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.fontCaption
                 color: row.Material.secondaryTextColor
             }
         }
@@ -89,7 +90,7 @@ Item {
             anchors.fill: tile
             anchors.margins: -6 * opacity
             radius: 16
-            color: Qt.alpha(row.isBranch ? "#1D4ED8" : row.accent, 0.35)
+            color: Qt.alpha(row.isBranch ? AppTheme.condition : row.accent, 0.35)
             opacity: 0
             NumberAnimation on opacity { id: glow; running: false; from: 1; to: 0; duration: 650 }
         }
@@ -149,10 +150,10 @@ Item {
                     Layout.maximumWidth: parent.width - 120
                     text: row.branchLabel
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.fontBody
                     font.weight: Font.DemiBold
                     font.letterSpacing: 0.6
-                    color: row.otherwise ? row.Material.secondaryTextColor : "#1D4ED8"
+                    color: row.otherwise ? row.Material.secondaryTextColor : AppTheme.condition
                 }
                 Rectangle {
                     objectName: "activeChip"
@@ -160,13 +161,13 @@ Item {
                     implicitWidth: chipLabel.implicitWidth + 14
                     implicitHeight: 22
                     radius: 11
-                    color: "#D1FAE5"
+                    color: AppTheme.gainContainer
                     Label {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: row.activeChip
-                        font.pixelSize: 12
-                        color: "#065F46"
+                        font.pixelSize: AppTheme.fontLabel
+                        color: AppTheme.onGainContainer
                     }
                 }
                 Loader {
@@ -224,8 +225,8 @@ Item {
                     Label {
                         anchors.centerIn: parent
                         text: row.glyph
-                        color: "white"
-                        font.pixelSize: row.glyph.length > 2 ? 11 : 15
+                        color: AppTheme.onPrimary
+                        font.pixelSize: row.glyph.length > 2 ? AppTheme.fontCaption : AppTheme.fontSubtitle
                         font.weight: Font.DemiBold
                     }
                 }
@@ -239,18 +240,18 @@ Item {
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
-                        font.pixelSize: 15
+                        font.pixelSize: AppTheme.fontSubtitle
                         font.weight: Font.Medium
-                        color: "#1F2937"
+                        color: AppTheme.textBody
                     }
                     Label {
                         Layout.fillWidth: true
                         visible: row.subtitle.length > 0
                         text: row.unlisted ? "Not a symbol Kestrow knows" : row.subtitle
-                        color: row.unlisted ? row.errorColour : "#6B7280"
+                        color: row.unlisted ? row.errorColour : AppTheme.textMuted
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font.pixelSize: 12
+                        font.pixelSize: AppTheme.fontLabel
                     }
                 }
                 Row {
@@ -288,7 +289,7 @@ Item {
                     visible: row.weightText.length > 0
                     text: row.weightText
                     font.weight: Font.DemiBold
-                    color: "#047857"
+                    color: AppTheme.weightBlockAccent
                 }
                 Loader {
                     sourceComponent: !row.isAsset && row.collapsed && row.hiddenCount > 0 ? hiddenBadge : null
@@ -310,22 +311,12 @@ Item {
                         source: "icons/drag.svg"
                         opacity: 0.7
                     }
+                    // The press itself is taken by the page's drag area (BlockDragLayer), which
+                    // outlives this row while the list scrolls under a drag.
                     HoverHandler { id: handleHover; cursorShape: Qt.OpenHandCursor }
-                    ToolTip.visible: handleHover.hovered && !drag.active
+                    ToolTip.visible: handleHover.hovered && !(row.page && row.page.handlePressed)
                     ToolTip.delay: 600
                     ToolTip.text: "Drag to move"
-                    DragHandler {
-                        id: drag
-                        target: null
-                        dragThreshold: 2
-                        cursorShape: Qt.ClosedHandCursor
-                        onActiveChanged: {
-                            if (!row.page) return
-                            if (active) row.page.beginDrag(row.index)
-                            else row.page.endDrag()
-                        }
-                        onCentroidChanged: if (active && row.page) row.page.moveDrag(centroid.scenePosition.y)
-                    }
                 }
             }
         }

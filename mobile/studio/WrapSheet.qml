@@ -28,7 +28,7 @@ BottomSheet {
                 Layout.leftMargin: 24
                 Layout.bottomMargin: 8
                 text: "Wrap in"
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.fontHeadlineSmall
                 font.weight: Font.Medium
             }
 
@@ -60,7 +60,7 @@ BottomSheet {
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.subtitle
-                                font.pixelSize: 13
+                                font.pixelSize: AppTheme.fontBody
                                 color: sheet.Material.secondaryTextColor
                                 elide: Text.ElideRight
                             }
@@ -69,7 +69,7 @@ BottomSheet {
                             text: "✓"
                             visible: modelData.selected
                             color: sheet.Material.accentColor
-                            font.pixelSize: 20
+                            font.pixelSize: AppTheme.fontTitleLarge
                             font.bold: true
                         }
                     }
@@ -82,7 +82,7 @@ BottomSheet {
                 Layout.topMargin: 16
                 Layout.bottomMargin: 4
                 text: "BLOCKS TO PUT INSIDE"
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontLabel
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.8
                 color: sheet.Material.secondaryTextColor

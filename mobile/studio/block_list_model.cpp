@@ -1,7 +1,7 @@
 #include "block_list_model.h"
 
 #include "block_edits.h"
-#include "block_look.h"
+#include "common/block_look.h"
 #include "format/en_us_format.h"
 #include "navigation/navigation_service.h"
 #include "reports/error_boundary.h"

@@ -1,7 +1,7 @@
 #include "block_rows.h"
 
-#include "block_look.h"
-#include "flow_inspection.h"
+#include "common/block_look.h"
+#include "common/flow_inspection.h"
 #include "strategy_tree.h"
 
 #include <algorithm>

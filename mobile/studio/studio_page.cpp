@@ -1,18 +1,17 @@
 #include "studio_page.h"
 
 #include "ai_strategy.h"
-#include "ask_ai_page.h"
+#include "ask_ai/ask_ai_page.h"
 #include "block_edits.h"
 #include "block_rows.h"
 #include "navigation/navigation_service.h"
-#include "node_editor.h"
-#include "part_editor.h"
+#include "editors/node_editor.h"
+#include "editors/part_editor.h"
 #include "platform/scheduler.h"
 #include "plain_language.h"
-#include "prompts.h"
+#include "navigation/prompts.h"
 #include "reports/error_boundary.h"
 #include "run/counter.h"
-#include "run/offset_providor.h"
 #include "state/mobile_nav.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
@@ -43,15 +42,18 @@ StudioPage::StudioPage(QObject* parent) : QObject(parent) {
     const auto again = [this] { refresh(); };
     connect(&appState<TreeProvider>(), &TreeProvider::changed, this, again);
     connect(&appState<Undo>(), &Undo::changed, this, again);
-    connect(&appState<OffsetProvidor>(), &OffsetProvidor::changed, this, again);
+    // Nothing the page shows depends on the day cursor: the rows follow it on their own.
     connect(&appState<StudioState>(), &StudioState::changed, this, again);
     appState<StudioState>().loadShowAllBlocks();
     refresh();
 }
 
 void StudioPage::refresh() {
-    guardQmlCall([this] {
+    bool replaced = false;
+    guardQmlCall([this, &replaced] {
         const json::Object& tree = appState<TreeProvider>().tree();
+        replaced = shownTree_ != nullptr && shownTree_ != tree.identity();
+        shownTree_ = tree.identity();
         loaded_ = !tree.empty();
         title_ = tree.get("name").isNull() ? QStringLiteral("Untitled strategy") : treeText(tree, "name");
         description_ = treeText(tree, "description").trimmed();
@@ -86,6 +88,7 @@ void StudioPage::refresh() {
         tidyCount_ = loaded_ ? countPassThroughs(tree, keptVisible()) : 0;
     });
     emit changed();
+    if (replaced) emit opened();
 }
 
 bool StudioPage::sentenceShown() const {

@@ -72,6 +72,8 @@ public:
 
 signals:
     void changed();
+    // Another strategy replaced the one shown (opened, made or reloaded).
+    void opened();
 
 private:
     void refresh();
@@ -85,6 +87,7 @@ private:
     QVariantList parts_;
     std::vector<Part> sentence_;
     int tidyCount_ = 0;
+    const void* shownTree_ = nullptr;
 };
 
 } // namespace kestrow

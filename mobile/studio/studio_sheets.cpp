@@ -1,24 +1,33 @@
 #include "studio_sheets.h"
 
+#include "state/providers.h"
+
 #include "block_edits.h"
 #include "block_list_model.h"
-#include "block_look.h"
+#include "common/block_look.h"
 #include "navigation/navigation_service.h"
-#include "node_editor.h"
+#include "editors/node_editor.h"
 #include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "strategy_tree.h"
 #include "text.h"
-#include "ticker_colours.h"
-#include "ticker_search.h"
+#include "editors/ticker_colours.h"
+#include "editors/ticker_search.h"
+#include "theme/palette.h"
+#include "theme/theme_tokens.h"
 
+#include <QColor>
 #include <QVariantMap>
 
 #include <algorithm>
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<StudioSheets>();
+} // namespace
 namespace {
 
 using json::Array;
@@ -47,28 +56,28 @@ struct Template {
     const char* title;
     const char* subtitle;
     std::optional<BlockTemplate> kind;
-    const char* accent; // the badge, in the colour of the block it adds
+    std::uint32_t accent; // the badge, in the colour of the block it adds
 };
 
 // In the sheet's order; "asset" and "paste" are not templates.
 const Template kAddEntries[] = {
-    {"asset", "BUILDING BLOCKS", "$", "Asset", "A stock or ETF", std::nullopt, "#6366F1"},
-    {"group", "", "[ ]", "Group", "Organize blocks inside a named group", BlockTemplate::group, "#4B5563"},
+    {"asset", "BUILDING BLOCKS", "$", "Asset", "A stock or ETF", std::nullopt, colors.front()},
+    {"group", "", "[ ]", "Group", "Organize blocks inside a named group", BlockTemplate::group, theme::groupBlock.accent},
     {"weightEqually", "WEIGHT (ALLOCATION)", "=", "Weight equally",
-     "Split evenly between all assets or blocks", BlockTemplate::weightEqually, "#047857"},
+     "Split evenly between all assets or blocks", BlockTemplate::weightEqually, theme::weightBlock.accent},
     {"weightSpecified", "", "%", "Weight specified",
-     "Set each share yourself, assign the remainder", BlockTemplate::weightSpecified, "#047857"},
+     "Set each share yourself, assign the remainder", BlockTemplate::weightSpecified, theme::weightBlock.accent},
     {"inverseVolatility", "", "σ", "Weight by inverse volatility",
-     "Calmer assets get more, over a window you pick", BlockTemplate::inverseVolatility, "#047857"},
+     "Calmer assets get more, over a window you pick", BlockTemplate::inverseVolatility, theme::weightBlock.accent},
     {"simpleCondition", "IF/ELSE (CONDITIONAL)", "if", "Simple condition",
      "An indicator of an asset against a value (e.g. 20-day return > 0%)",
-     BlockTemplate::simpleCondition, "#1D4ED8"},
+     BlockTemplate::simpleCondition, theme::conditionBlock.accent},
     {"complexCondition", "", "vs", "Complex condition",
      "One indicator against another (e.g. SPY vs QQQ 5-day return)",
-     BlockTemplate::complexCondition, "#1D4ED8"},
+     BlockTemplate::complexCondition, theme::conditionBlock.accent},
     {"filter", "FILTER", "↕", "Filter",
-     "Sort assets by an indicator and keep the top or bottom few", BlockTemplate::filter, "#6D28D9"},
-    {"paste", "CLIPBOARD", "⎘", "Paste", "", std::nullopt, "#9E9E9E"},
+     "Sort assets by an indicator and keep the top or bottom few", BlockTemplate::filter, theme::filterBlock.accent},
+    {"paste", "CLIPBOARD", "⎘", "Paste", "", std::nullopt, theme::otherBlock.accent},
 };
 
 struct WrapKind {
@@ -76,14 +85,14 @@ struct WrapKind {
     const char* glyph;
     const char* title;
     const char* subtitle;
-    const char* accent;
+    std::uint32_t accent;
 };
 
 const WrapKind kWrapKinds[] = {
-    {"wt-cash-equal", "=", "Weight equally", "Split evenly between them", "#047857"},
-    {"wt-cash-specified", "%", "Weight specified", "Set each share yourself", "#047857"},
-    {"wt-inverse-vol", "σ", "Inverse volatility", "Calmer blocks get more", "#047857"},
-    {"group", "[ ]", "Group", "A named group; splits evenly", "#4B5563"},
+    {"wt-cash-equal", "=", "Weight equally", "Split evenly between them", theme::weightBlock.accent},
+    {"wt-cash-specified", "%", "Weight specified", "Set each share yourself", theme::weightBlock.accent},
+    {"wt-inverse-vol", "σ", "Inverse volatility", "Calmer blocks get more", theme::weightBlock.accent},
+    {"group", "[ ]", "Group", "A named group; splits evenly", theme::groupBlock.accent},
 };
 
 QVariantMap actionEntry(const QString& id, const QString& text, const QString& subtitle = {},
@@ -144,7 +153,7 @@ void StudioSheets::showAddBlockSheet(const json::Object& parent) {
                                             {"glyph", QString::fromUtf8(entry.glyph)},
                                             {"title", QString::fromUtf8(entry.title)},
                                             {"subtitle", subtitle},
-                                            {"accent", QString::fromLatin1(entry.accent)},
+                                            {"accent", QColor::fromRgba(entry.accent)},
                                             {"enabled", enabled}});
     }
     emit addBlockChanged();
@@ -345,7 +354,7 @@ QVariantList StudioSheets::wrapKinds() const {
                                {"glyph", QString::fromUtf8(kind.glyph)},
                                {"title", QString::fromUtf8(kind.title)},
                                {"subtitle", QString::fromUtf8(kind.subtitle)},
-                               {"accent", QString::fromLatin1(kind.accent)},
+                               {"accent", QColor::fromRgba(kind.accent)},
                                {"selected", wrapKind_ == QLatin1String(kind.kind)}});
     return out;
 }

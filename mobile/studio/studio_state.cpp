@@ -1,5 +1,7 @@
 #include "studio_state.h"
 
+#include "state/providers.h"
+
 #include "navigation/navigation_service.h"
 #include "platform/preferences.h"
 #include "platform/scheduler.h"
@@ -8,6 +10,10 @@
 #include <QPointer>
 
 namespace kestrow {
+
+namespace {
+const StateObjectRegistration registered = StateObjectRegistration::of<StudioState>();
+} // namespace
 
 StudioState* StudioState::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<StudioState*>(stateObjectForQml(

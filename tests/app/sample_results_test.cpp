@@ -8,6 +8,7 @@
 #include "tables/sample_categories.h"
 #include "sample_results.h"
 #include "strategy_tree.h"
+#include "shared_data.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,6 @@ using json::Object;
 using json::Value;
 
 const fs::path kSamples = fs::path(KESTROW_SOURCE_DIR) / "resources" / "strat_files";
-
-fs::path priceFolder() {
-    if (const char* dir = std::getenv("KESTROW_SHARED_DATA_DIR"); dir && *dir)
-        return fs::path(dir) / "prices";
-    return fs::path(KESTROW_SHARED_DATA_DIR) / "prices";
-}
 
 Object loadSample(const std::string& file) {
     std::ifstream in(kSamples / file, std::ios::binary);
@@ -86,17 +81,17 @@ TEST(BuiltInSampleRows, StandInCategoryOrderFollowedByTheUntradedRow) {
 class SampleRun : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
-        if (!fs::is_directory(priceFolder())) return;
+        if (!fs::is_directory(kestrow::testing::sharedPricesDir())) return;
         scratch_ = fs::temp_directory_path() /
                    ("kestrow-sample-results-test-" + std::to_string(::getpid()));
         cache_ = scratch_ / "alpaca_data";
-        samples::seedBarCache(priceFolder(), cache_);
+        samples::seedBarCache(kestrow::testing::sharedPricesDir(), cache_);
     }
     static void TearDownTestSuite() {
         if (!scratch_.empty()) fs::remove_all(scratch_);
     }
     void SetUp() override {
-        if (cache_.empty()) GTEST_SKIP() << "no price folder at " << priceFolder();
+        if (cache_.empty()) GTEST_SKIP() << "no price folder at " << kestrow::testing::sharedPricesDir();
     }
 
     static inline fs::path scratch_;

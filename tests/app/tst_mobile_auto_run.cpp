@@ -1,7 +1,7 @@
 #include "run_fixture.h"
 
 #include "backtest.h"
-#include "mobile_shell_session.h"
+#include "shell/mobile_shell_session.h"
 #include "tables/output.h"
 #include "run/offset_providor.h"
 

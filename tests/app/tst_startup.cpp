@@ -6,7 +6,7 @@
 #include "generated_plugin_registrant.h"
 #include "startup/main.h"
 #include "state/mobile_nav.h"
-#include "mobile_storage.h"
+#include "startup/mobile_storage.h"
 #include "navigation/navigation_service.h"
 
 #include <QDir>

@@ -3,21 +3,30 @@
 // in both trade modes, with and without slippage. Any change to the engine's arithmetic, its
 // order of operations or its errors shows up here.
 //
+// A golden file holds the result one day per line, so that a change reads as a diff of days:
+// its first line is the result's compact JSON with every daily list replaced by "@<n>", the
+// second names the columns, and each further line holds one day's entry of every column. The
+// compact text rebuilt from the file must equal the run's byte for byte.
+//
 // KESTROW_WRITE_GOLDEN=1 writes the files instead of comparing; do that only for a change of
 // results that is meant.
 
 #include "backtest.h"
 #include "numbers.h"
 #include "strategy_tree.h"
+#include "shared_data.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,12 +41,6 @@ namespace fs = std::filesystem;
 
 const fs::path kGoldenFolder = fs::path(KESTROW_SOURCE_DIR) / "tests/fixtures/backtest/golden";
 const fs::path kSamples = fs::path(KESTROW_SOURCE_DIR) / "resources/strat_files";
-
-fs::path priceFolder() {
-    if (const char* dir = std::getenv("KESTROW_SHARED_DATA_DIR"); dir && *dir)
-        return fs::path(dir) / "prices";
-    return fs::path(KESTROW_SHARED_DATA_DIR) / "prices";
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,7 +70,7 @@ std::vector<Bar> barsFromCsv(const fs::path& file) {
 BarsBySymbol realBars(const std::vector<std::string>& symbols) {
     BarsBySymbol out;
     for (const std::string& symbol : symbols)
-        out.set(symbol, barsFromCsv(priceFolder() / (symbol + ".csv")));
+        out.set(symbol, barsFromCsv(kestrow::testing::sharedPricesDir() / (symbol + ".csv")));
     return out;
 }
 
@@ -251,28 +254,141 @@ struct Case {
     double slippageBps;
 };
 
-// What the test records: the compact result text, or the failure's kind and message.
-std::string outcome(const Case& c) {
+// What the test records: the result, or the failure's kind and message.
+struct Outcome {
+    std::optional<Object> result;
+    std::string failure;
+};
+
+Outcome outcome(const Case& c) {
     const Object tree = c.tree();
     std::vector<std::string> symbols = strategySymbols(tree);
     const BarsBySymbol bars = c.realBars ? realBars(symbols) : syntheticBars();
+    const auto failed = [](const std::string& kind, const std::string& message) {
+        return Outcome{std::nullopt, kind + ": " + message};
+    };
     try {
-        return json::encode(runBacktest(tree, bars, c.from, c.to, c.atClose, 10000, c.slippageBps));
+        return {runBacktest(tree, bars, c.from, c.to, c.atClose, 10000, c.slippageBps), {}};
     } catch (const BacktestException& e) {
-        return "BacktestException: " + e.message();
+        return failed("BacktestException", e.message());
     } catch (const FormatError& e) {
-        return "FormatError: " + e.message();
+        return failed("FormatError", e.message());
     } catch (const TypeError& e) {
-        return "TypeError: " + e.message();
+        return failed("TypeError", e.message());
     } catch (const StateError& e) {
-        return "StateError: " + e.message();
+        return failed("StateError", e.message());
     } catch (const ArgumentError& e) {
-        return "ArgumentError: " + e.message();
+        return failed("ArgumentError", e.message());
     } catch (const UnsupportedError& e) {
-        return "UnsupportedError: " + e.message();
+        return failed("UnsupportedError", e.message());
     } catch (const std::exception& e) {
-        return std::string("std::exception: ") + e.what();
+        return failed("std::exception", e.what());
     }
+}
+
+// ---- the golden form: one day per line ----
+
+struct Column {
+    std::string path;
+    json::Array entries;
+};
+
+// The skeleton of `value` into `out`: its compact JSON, with each list of `days` plain entries
+// replaced by "@<n>" for column n. A list equal to an earlier column refers to that column.
+void skeleton(const json::Value& value, const std::string& path, std::size_t days,
+              std::vector<Column>& columns, std::string& out) {
+    if (value.isObject()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, item] : value.asObject()) {
+            if (!first) out += ',';
+            first = false;
+            out += json::encode(json::Value(key)) + ':';
+            skeleton(item, path.empty() ? key : path + "/" + key, days, columns, out);
+        }
+        out += '}';
+        return;
+    }
+    if (value.isArray() && value.asArray().size() == days &&
+        std::none_of(value.asArray().begin(), value.asArray().end(), [](const json::Value& v) {
+            return v.isArray() || v.isObject();
+        })) {
+        const json::Array list = value.asArray();
+        auto same = std::find_if(columns.begin(), columns.end(), [&](const Column& c) {
+            return c.entries.items() == list.items();
+        });
+        if (same == columns.end()) same = columns.insert(columns.end(), Column{path, list});
+        out += '@' + std::to_string(same - columns.begin());
+        return;
+    }
+    out += json::encode(value);
+}
+
+std::string goldenForm(const Outcome& o) {
+    if (!o.result) return o.failure + "\n";
+    const Object& result = *o.result;
+    const json::Array dates = result.get("date_time_y_axis").asArray();
+    // The dates first, so that every day's line starts with its date.
+    std::vector<Column> columns = {{"date_time_y_axis", dates}};
+    std::string out;
+    skeleton(result, "", dates.size(), columns, out);
+    out += '\n';
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        out += (c ? "\t@" : "@") + std::to_string(c) + " " + columns[c].path;
+    out += '\n';
+    for (std::size_t d = 0; d < dates.size(); ++d) {
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            out += (c ? "\t" : "") + json::encode(columns[c].entries[d]);
+        out += '\n';
+    }
+    return out;
+}
+
+std::vector<std::string> split(const std::string& text, char at) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t to; (to = text.find(at, from)) != std::string::npos; from = to + 1)
+        parts.push_back(text.substr(from, to - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+// The compact text that a golden file stands for: each "@<n>" of the skeleton (outside strings)
+// becomes the JSON list of column n's entries.
+std::string compactFromGolden(const std::string& golden) {
+    std::vector<std::string> lines = split(golden, '\n');
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (lines.empty() || !lines[0].starts_with("{")) return lines.empty() ? "" : lines[0];
+    std::vector<std::vector<std::string>> days;
+    for (std::size_t i = 2; i < lines.size(); ++i)
+        days.push_back(split(lines[i], '\t'));
+    const std::string& shape = lines[0];
+    std::string out;
+    bool inString = false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char ch = shape[i];
+        if (inString) {
+            out += ch;
+            if (ch == '\\' && i + 1 < shape.size()) out += shape[++i];
+            else if (ch == '"') inString = false;
+            continue;
+        }
+        if (ch != '@') {
+            inString = ch == '"';
+            out += ch;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < shape.size() && std::isdigit(static_cast<unsigned char>(shape[end])))
+            ++end;
+        const std::size_t column = std::stoul(shape.substr(i + 1, end - i - 1));
+        out += '[';
+        for (std::size_t d = 0; d < days.size(); ++d)
+            out += (d ? "," : "") + days[d].at(column);
+        out += ']';
+        i = end - 1;
+    }
+    return out;
 }
 
 const std::vector<Case>& cases() {
@@ -311,10 +427,14 @@ class GoldenResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GoldenResult, MatchesItsGoldenFileByteForByte) {
     const Case& c = GetParam();
-    if (c.realBars && !fs::is_directory(priceFolder()))
-        GTEST_SKIP() << "no price folder at " << priceFolder();
-    const std::string got = outcome(c) + "\n";
-    const fs::path file = kGoldenFolder / (c.name + ".json");
+    if (c.realBars && !fs::is_directory(kestrow::testing::sharedPricesDir()))
+        GTEST_SKIP() << "no price folder at " << kestrow::testing::sharedPricesDir();
+    const Outcome o = outcome(c);
+    const std::string got = goldenForm(o);
+    const std::string compact = o.result ? json::encode(*o.result) : o.failure;
+    // The golden form must carry the whole result, or comparing it would prove nothing.
+    ASSERT_TRUE(compactFromGolden(got) == compact);
+    const fs::path file = kGoldenFolder / (c.name + ".txt");
     if (const char* write = std::getenv("KESTROW_WRITE_GOLDEN"); write && *write == '1') {
         fs::create_directories(kGoldenFolder);
         std::ofstream(file, std::ios::binary) << got;
@@ -322,12 +442,29 @@ TEST_P(GoldenResult, MatchesItsGoldenFileByteForByte) {
     }
     ASSERT_TRUE(fs::exists(file)) << file;
     const std::string want = readFile(file);
+    EXPECT_TRUE(compactFromGolden(want) == compact) << "the result differs from " << file;
     if (got == want) return;
-    const auto at = std::mismatch(want.begin(), want.end(), got.begin(), got.end());
-    const auto offset = static_cast<std::size_t>(at.first - want.begin());
-    const std::size_t from = offset < 60 ? 0 : offset - 60;
-    ADD_FAILURE() << "first difference at byte " << offset << "\n  golden: …"
-                  << want.substr(from, 120) << "\n  now:    …" << got.substr(from, 120);
+    const std::vector<std::string> wantLines = split(want, '\n');
+    const std::vector<std::string> gotLines = split(got, '\n');
+    std::size_t line = 0;
+    while (line < wantLines.size() && line < gotLines.size() && wantLines[line] == gotLines[line])
+        ++line;
+    const auto at = [&](const std::vector<std::string>& lines) {
+        return line < lines.size() ? lines[line].substr(0, 400) : std::string("(no line)");
+    };
+    // On a day's line, the column where the two first part.
+    std::string where;
+    if (line >= 2 && line < wantLines.size() && line < gotLines.size()) {
+        const std::vector<std::string> a = split(wantLines[line], '\t');
+        const std::vector<std::string> b = split(gotLines[line], '\t');
+        const std::vector<std::string> names = split(gotLines[1], '\t');
+        std::size_t c = 0;
+        while (c < a.size() && c < b.size() && a[c] == b[c])
+            ++c;
+        where = " (" + a.at(0) + ", column " + (c < names.size() ? names[c] : "?") + ")";
+    }
+    ADD_FAILURE() << "first difference on line " << line + 1 << " of " << file << where
+                  << "\n  golden: " << at(wantLines) << "\n  now:    " << at(gotLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, GoldenResult, ::testing::ValuesIn(cases()),

@@ -144,6 +144,31 @@ TEST_F(BacktestRequest, RefusedBeforeAnyDownload) {
     Object reversed = request("", obj(kOneAsset)).asObject();
     reversed.get("params").asObject().set("from", "2021-03-04");
     EXPECT_EQ(message(reversed), "the start date 2021-03-04 is after the end date 2021-03-03");
+    // A date of another form is refused as such, before the order of the two is compared.
+    struct DateCase {
+        std::string key;
+        json::Value value; // null: the key is left out
+        std::string want;
+    };
+    const std::vector<DateCase> dates = {
+        {"from", "2024-1-2", "the start date 2024-1-2 is not a date of the form YYYY-MM-DD"},
+        {"to", "2021-3-3", "the end date 2021-3-3 is not a date of the form YYYY-MM-DD"},
+        {"to", "2021/03/03", "the end date 2021/03/03 is not a date of the form YYYY-MM-DD"},
+        {"from", " 2021-03-01", "the start date  2021-03-01 is not a date of the form YYYY-MM-DD"},
+        {"from", "2021-02-30", "the start date 2021-02-30 is not a date of the form YYYY-MM-DD"},
+        {"to", "2021-13-01", "the end date 2021-13-01 is not a date of the form YYYY-MM-DD"},
+        {"from", 20210301, "the start date 20210301 is not a date of the form YYYY-MM-DD"},
+        {"to", json::Value(), "the end date null is not a date of the form YYYY-MM-DD"},
+    };
+    for (const DateCase& c : dates) {
+        Object req = request("", obj(kOneAsset)).asObject();
+        Object params = req.get("params").asObject();
+        if (c.value.isNull())
+            params.remove(c.key);
+        else
+            params.set(c.key, c.value);
+        EXPECT_EQ(message(req), c.want) << c.key << " " << json::encode(c.value);
+    }
     EXPECT_EQ(
         message(request("", obj(R"({"step":"root","children":[{"step":"asset","ticker":""}]})"))),
         "the strategy has a condition with no ticker selected");
@@ -156,6 +181,11 @@ TEST_F(BacktestRequest, RefusedBeforeAnyDownload) {
     noTree.set("params", Object());
     EXPECT_THROW(handleBacktestRequest(noTree, options), TypeError);
     EXPECT_TRUE(market.requests().empty());
+
+    // A leap day is a date of that form.
+    Object leapDay = request("", obj(kOneAsset)).asObject();
+    leapDay.get("params").asObject().set("from", "2020-02-29");
+    EXPECT_NO_THROW(handleBacktestRequest(leapDay, options));
 }
 
 TEST_F(BacktestRequest, CashThatIsNoNumberFailsAfterTheBarsAreLoaded) {

@@ -6,6 +6,7 @@
 #include "text.h"
 #include "strategy_tree.h"
 #include "tembla.h"
+#include "shared_data.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,6 @@ namespace fs = std::filesystem;
 
 const fs::path kResources = fs::path(KESTROW_SOURCE_DIR) / "resources";
 
-// A checkout beside the shared folder finds it by the build's default; a worktree elsewhere
-// points at it through the environment.
-fs::path sharedDataDir() {
-    if (const char* dir = std::getenv("KESTROW_SHARED_DATA_DIR"); dir && *dir) return dir;
-    return KESTROW_SHARED_DATA_DIR;
-}
-
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -54,7 +48,7 @@ std::vector<std::string> sampleFileNames() {
 // The tickers with real bars in the shared price folder; empty when the folder is absent.
 std::set<std::string> tickersWithBars() {
     std::set<std::string> tickers;
-    const fs::path dir = sharedDataDir() / "prices";
+    const fs::path dir = kestrow::testing::sharedDataDir() / "prices";
     if (!fs::is_directory(dir)) return tickers;
     for (const auto& entry : fs::directory_iterator(dir))
         if (entry.path().extension() == ".csv") tickers.insert(entry.path().stem().string());
@@ -206,7 +200,7 @@ TEST_P(SampleFile, NumbersAreTypedAsTextAndFunctionsAreTheEngines) {
 
 TEST_P(SampleFile, NamesOnlyTickersWithRealBars) {
     const std::set<std::string> known = tickersWithBars();
-    if (known.empty()) GTEST_SKIP() << "no price folder at " << sharedDataDir() / "prices";
+    if (known.empty()) GTEST_SKIP() << "no price folder at " << kestrow::testing::sharedDataDir() / "prices";
     const Object root = loadSample(GetParam());
     for (const Object& node : iterNodes(root)) {
         if (!node.contains("ticker")) continue;
@@ -221,7 +215,7 @@ TEST_P(SampleFile, NamesOnlyTickersWithRealBars) {
 
 TEST_P(SampleFile, HasNoProblemOnTheTickersWithBars) {
     const std::set<std::string> withBars = tickersWithBars();
-    if (withBars.empty()) GTEST_SKIP() << "no price folder at " << sharedDataDir() / "prices";
+    if (withBars.empty()) GTEST_SKIP() << "no price folder at " << kestrow::testing::sharedDataDir() / "prices";
     const std::unordered_set<std::string> known(withBars.begin(), withBars.end());
     const std::vector<std::string> problems = problemsWith(loadSample(GetParam()), known);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);

@@ -3,7 +3,7 @@
 // which mode a request goes out in; errors and the shared-key quota.
 
 #include "ai/ai_client.h"
-#include "ask_ai_page.h"
+#include "ask_ai/ask_ai_page.h"
 #include "fake_chat_service.h"
 #include "fake_secure_storage.h"
 #include "reports/crash_reports.h"

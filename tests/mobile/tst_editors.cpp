@@ -2,14 +2,14 @@
 // what Done saves and what undo gives back), the switch between a value and another indicator,
 // the condition timeline, the part editor and the ticker colour.
 
-#include "condition_timeline.h"
-#include "node_editor.h"
-#include "part_editor.h"
+#include "editors/condition_timeline.h"
+#include "editors/node_editor.h"
+#include "editors/part_editor.h"
 #include "run/counter.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "store_fixture.h"
-#include "ticker_colours.h"
+#include "editors/ticker_colours.h"
 
 #include <QSignalSpy>
 #include <QTest>

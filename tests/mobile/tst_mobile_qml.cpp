@@ -5,8 +5,8 @@
 // failOnWarning(/.?/); a file without that call is refused before anything runs.
 
 #include "navigation/navigation_service.h"
-#include "node_editor.h"
-#include "part_editor.h"
+#include "editors/node_editor.h"
+#include "editors/part_editor.h"
 #include "run/counter.h"
 #include "plain_language.h"
 #include "tables/all_symbols.h"

@@ -4,16 +4,16 @@
 
 #include "ai/ai_client.h"
 #include "fake_secure_storage.h"
-#include "library_model.h"
+#include "library/library_model.h"
 #include "reports/crash_reports.h"
 #include "run/alpaca_credentials.h"
 #include "run/counter.h"
-#include "settings_page.h"
+#include "settings/settings_page.h"
 #include "state/mobile_nav.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "store_fixture.h"
-#include "strategy_opening.h"
+#include "common/strategy_opening.h"
 
 #include <QDir>
 #include <QFile>

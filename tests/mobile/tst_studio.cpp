@@ -1,14 +1,14 @@
 // The studio's flows without a window: the file menu's questions, drops as undo steps, folding,
 // tidying up, and the block list following the day cursor one row at a time.
 
-#include "block_list_model.h"
+#include "studio/block_list_model.h"
 #include "run/counter.h"
 #include "run/offset_providor.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "store_fixture.h"
-#include "studio_page.h"
-#include "studio_state.h"
+#include "studio/studio_page.h"
+#include "studio/studio_state.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,14 +3,14 @@
 // add-block and action sheets' entries, and the messages with their actions.
 
 #include "ai_strategy.h"
-#include "block_edits.h"
+#include "studio/block_edits.h"
 #include "plain_language.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "store_fixture.h"
 #include "strategy_tree.h"
-#include "studio_sheets.h"
-#include "studio_state.h"
+#include "studio/studio_sheets.h"
+#include "studio/studio_state.h"
 #include "tables/all_symbols.h"
 
 #include <QGuiApplication>

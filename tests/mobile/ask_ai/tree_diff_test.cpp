@@ -1,6 +1,6 @@
 // The difference between two strategy trees as kept, added and removed block lines.
 
-#include "tree_diff.h"
+#include "ask_ai/tree_diff.h"
 
 #include <gtest/gtest.h>
 

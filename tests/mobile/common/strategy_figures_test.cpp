@@ -1,7 +1,7 @@
 // The sparkline's points and the cached figures and tickers that cards show.
 
-#include "sparkline_points.h"
-#include "strategy_figures.h"
+#include "common/sparkline_points.h"
+#include "common/strategy_figures.h"
 
 #include <gtest/gtest.h>
 

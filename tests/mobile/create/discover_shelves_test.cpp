@@ -1,8 +1,8 @@
 // The Discover shelves over the built-in samples and the cached results, and the shelf sheet's
 // orders.
 
-#include "discover_shelves.h"
-#include "strategy_figures.h"
+#include "create/discover_shelves.h"
+#include "common/strategy_figures.h"
 #include "tables/output.h"
 #include "tables/sample_categories.h"
 

@@ -1,7 +1,7 @@
 // The ticker search over the directory: the order of the three kinds of match, the early stop,
 // the list limit, Enter, and the lines the page shows instead of rows.
 
-#include "ticker_search.h"
+#include "editors/ticker_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Library's search rule, its order and the line above the list.
 
-#include "library_list.h"
+#include "library/library_list.h"
 
 #include <gtest/gtest.h>
 

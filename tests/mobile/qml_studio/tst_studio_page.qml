@@ -121,4 +121,43 @@ TestCase {
         compare(findChild(page, "studioTitle").text, "Big Tech Momentum")
         verify(Undo.somethingChanged)
     }
+
+    // Opens one of the fixture strategies (wide: 45 assets in one block; deep: 9 levels; long:
+    // 200 blocks), discarding edits earlier tests left.
+    function openFixture(page, name) {
+        const asks = Undo.somethingChanged
+        PageRoutes.openStrategy(page, "my_strat_files/" + name + ".json")
+        if (asks) {
+            const request = findChild(page.parent, "requestDialog")
+            tryCompare(request, "opened", true)
+            mouseClick(findChild(request.footer, "requestDialogButton_Discard"))
+        }
+        tryVerify(() => page.studio.title.toLowerCase() === name && page.blocks.count > 1, 5000)
+        waitForRendering(page)
+        return findChild(page, "blockList")
+    }
+
+    function test_5_a_drag_held_at_the_edge_still_ends() {
+        const page = makePage()
+        const list = openFixture(page, "wide")
+        const handle = findChild(findChild(page, "blockRow1"), "dragHandle")
+        const start = handle.mapToItem(page, handle.width / 2, handle.height / 2)
+        mousePress(page, start.x, start.y)
+        const bottom = list.mapToItem(page, 0, list.height - 4).y
+        for (let step = 1; step <= 10; ++step)
+            mouseMove(page, start.x, start.y + (bottom - start.y) * step / 10)
+        verify(findChild(page, "dragProxy").visible)
+        // Held at the bottom edge the list scrolls by itself, past the dragged row's delegate.
+        tryVerify(() => list.atYEnd, 8000)
+        verify(!findChild(page, "blockRow1"))
+        const middle = list.mapToItem(page, 0, list.height / 2).y
+        for (let step = 1; step <= 10; ++step)
+            mouseMove(page, start.x, bottom + (middle - bottom) * step / 10)
+        mouseRelease(page, start.x, middle)
+        tryVerify(() => !findChild(page, "dragProxy").visible && !findChild(page, "dropLine").visible)
+        // The wheel scrolls the list again.
+        const before = list.contentY
+        mouseWheel(list, list.width / 2, list.height / 2, 0, 240)
+        tryVerify(() => list.contentY < before - 20)
+    }
 }

@@ -1,6 +1,6 @@
-#include "block_look.h"
-#include "block_rows.h"
-#include "flow_inspection.h"
+#include "common/block_look.h"
+#include "studio/block_rows.h"
+#include "common/flow_inspection.h"
 
 #include <gtest/gtest.h>
 

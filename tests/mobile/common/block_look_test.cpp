@@ -1,4 +1,4 @@
-#include "block_look.h"
+#include "common/block_look.h"
 #include "tables/func_list.h"
 
 #include <gtest/gtest.h>

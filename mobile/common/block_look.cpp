@@ -2,6 +2,7 @@
 
 #include "tables/all_symbols.h"
 #include "tables/func_list.h"
+#include "theme/theme_tokens.h"
 #include "text.h"
 
 namespace kestrow {
@@ -10,9 +11,13 @@ namespace {
 using json::Object;
 using json::Value;
 
-constexpr std::uint32_t kWeightFill = 0xFFECFDF5;
-constexpr std::uint32_t kWeightBorder = 0xFFA7F3D0;
-constexpr std::uint32_t kWeightAccent = 0xFF047857;
+using theme::BlockColours;
+
+BlockLook lookOf(const BlockColours& colours, std::string glyph, std::string title,
+                 std::string subtitle) {
+    return {colours.background, colours.border, colours.accent, std::move(glyph),
+            std::move(title), std::move(subtitle)};
+}
 
 std::string counted(std::size_t n, const std::string& one, const std::string& many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -46,8 +51,9 @@ BlockLook assetLook(const Object& node, const TickerColour& colourOf) {
     } else if (const auto listed = All_symbols().nameFor(ticker)) {
         subtitle = std::string(*listed);
     }
-    const std::uint32_t accent = colourOf ? colourOf(text::lowerAscii(ticker)) : 0xFF9E9E9E;
-    return {0xFFFFFFFF, 0xFFE5E7EB, accent, firstCharacter(ticker), ticker, subtitle};
+    BlockColours colours = theme::assetBlock;
+    if (colourOf) colours.accent = colourOf(text::lowerAscii(ticker));
+    return lookOf(colours, firstCharacter(ticker), ticker, subtitle);
 }
 
 std::string filterTitle(const Object& node) {
@@ -103,31 +109,31 @@ BlockLook _blockLook(const Object& node, const TickerColour& colourOf) {
     const std::size_t n = kids.size();
     if (step == "asset") return assetLook(node, colourOf);
     if (step == "wt-cash-equal")
-        return {kWeightFill, kWeightBorder, kWeightAccent, "=", "Weight equally",
-                counted(n, "block", "blocks")};
+        return lookOf(theme::weightBlock, "=", "Weight equally",
+                counted(n, "block", "blocks"));
     if (step == "wt-cash-specified") {
         std::string subtitle;
         for (const Object& child : kids)
             subtitle += (subtitle.empty() ? "" : " / ") + weightText(child);
-        return {kWeightFill, kWeightBorder, kWeightAccent, "%", "Weight specified",
-                n == 0 ? std::string("No blocks yet") : subtitle};
+        return lookOf(theme::weightBlock, "%", "Weight specified",
+                n == 0 ? std::string("No blocks yet") : subtitle);
     }
     if (step == "wt-inverse-vol")
-        return {kWeightFill, kWeightBorder, kWeightAccent, "σ", "Inverse volatility",
-                "Calmer blocks get more · " + textOr(node, "window-days", "?") + " days"};
+        return lookOf(theme::weightBlock, "σ", "Inverse volatility",
+                "Calmer blocks get more · " + textOr(node, "window-days", "?") + " days");
     if (step == "group") {
         const std::string name(text::trim(textOr(node, "name", "")));
-        return {0xFFF9FAFB, 0xFFD1D5DB, 0xFF4B5563, "[ ]", name.empty() ? "Group" : name,
-                counted(n, "block", "blocks")};
+        return lookOf(theme::groupBlock, "[ ]", name.empty() ? "Group" : name,
+                counted(n, "block", "blocks"));
     }
     if (step == "filter")
-        return {0xFFF5F3FF, 0xFFDDD6FE, 0xFF6D28D9, "↕", filterTitle(node),
-                "of " + counted(n, "asset", "assets")};
+        return lookOf(theme::filterBlock, "↕", filterTitle(node),
+                "of " + counted(n, "asset", "assets"));
     if (step == "if")
-        return {0xFFEFF6FF, 0xFFBFDBFE, 0xFF1D4ED8, "if",
+        return lookOf(theme::conditionBlock, "if",
                 n == 0 ? std::string("If/Else") : "If " + describeCondition(kids.front()),
-                "Tap to edit the condition"};
-    return {0xFFFFFFFF, 0xFFE5E7EB, 0xFF9E9E9E, "?", json::textOf(node, "step"), ""};
+                "Tap to edit the condition");
+    return lookOf(theme::otherBlock, "?", json::textOf(node, "step"), "");
 }
 
 } // namespace kestrow

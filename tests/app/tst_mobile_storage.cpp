@@ -1,7 +1,7 @@
 // Storage preparation: folders, the bundled files copied over old copies, the current folder.
 
 #include "errors.h"
-#include "mobile_storage.h"
+#include "startup/mobile_storage.h"
 
 #include <QDir>
 #include <QFile>

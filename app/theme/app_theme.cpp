@@ -1,4 +1,4 @@
-#include "startup/app_theme.h"
+#include "theme/app_theme.h"
 
 namespace kestrow {
 

@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kestrow
+
+// What the studio page shows above the blocks: the large title, the description, the bar that
+// opens the AI assistant, the problems warning, the tidy offer and the switch between the block
+// view and the sentence view.
+Column {
+    id: header
+
+    required property StudioPage studio
+    // The room the title bar covers at the top.
+    property real topRoom: 0
+    // Where the large title ends, from the header's top: above this line scrolled away, the
+    // title bar shows the small title.
+    readonly property real titleBottom: bigTitle.y + bigTitle.height
+
+    signal descriptionEditRequested()
+    signal askAiRequested()
+
+    spacing: 12
+    Item { width: 1; height: header.topRoom - header.spacing }
+    Label {
+        id: bigTitle
+        objectName: "studioTitle"
+        x: 16
+        width: parent.width - 32
+        text: header.studio.title
+        font.pixelSize: AppTheme.fontDisplay
+        font.weight: Font.DemiBold
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        color: AppTheme.textTitle
+    }
+    Label {
+        objectName: "studioDescription"
+        x: 16
+        width: parent.width - 32
+        text: header.studio.description.length > 0 ? header.studio.description : "Add a description…"
+        color: header.Material.secondaryTextColor
+        wrapMode: Text.Wrap
+        maximumLineCount: 3
+        elide: Text.ElideRight
+        TapHandler { onTapped: header.descriptionEditRequested() }
+    }
+    Rectangle {
+        objectName: "askAiBar"
+        x: 16
+        width: parent.width - 32
+        height: 44
+        radius: 22
+        color: AppTheme.surface
+        border.color: AppTheme.border
+        Row {
+            anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
+            spacing: 10
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20
+                height: 20
+                sourceSize: Qt.size(40, 40)
+                source: "icons/sparkle.svg"
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Ask AI to explain or change it…"
+                color: header.Material.secondaryTextColor
+                elide: Text.ElideRight
+            }
+        }
+        TapHandler { onTapped: header.askAiRequested() }
+    }
+    Warning {
+        objectName: "problemsWarning"
+        x: 16
+        width: parent.width - 32
+        visible: header.studio.problemsText.length > 0
+        text: header.studio.problemsText
+    }
+    TidyCard {
+        x: 16
+        width: parent.width - 32
+        visible: header.studio.tidyCardShown
+        count: header.studio.tidyCount
+        onTidy: header.studio.tidyUp()
+        onNotNow: header.studio.dismissTidy()
+    }
+    Row {
+        objectName: "studio-view-toggle"
+        x: 16
+        visible: header.studio.sentenceOffered
+        spacing: 0
+        ButtonGroup { id: viewChoice }
+        Repeater {
+            model: [
+                { label: "Blocks", icon: "tree", sentence: false },
+                { label: "Sentence", icon: "lines", sentence: true }
+            ]
+            Button {
+                required property var modelData
+                required property int index
+                objectName: "view_" + modelData.label
+                text: modelData.label
+                icon.source: "icons/" + modelData.icon + ".svg"
+                icon.width: 16
+                icon.height: 16
+                checkable: true
+                checked: StudioState.sentenceView === modelData.sentence
+                ButtonGroup.group: viewChoice
+                flat: true
+                Material.elevation: 0
+                Material.foreground: checked ? Material.primary : Material.secondaryTextColor
+                background: Rectangle {
+                    implicitHeight: 36
+                    color: parent.checked ? Qt.alpha(parent.Material.primary, 0.12) : "transparent"
+                    border.color: AppTheme.borderStrong
+                }
+                topInset: 0
+                bottomInset: 0
+                onClicked: header.studio.chooseSentenceView(modelData.sentence)
+            }
+        }
+    }
+    // The gap between the header and the first block (with the spacing above it; a column leaves
+    // out an item of no height).
+    Item { width: 1; height: 4 }
+}

@@ -1,0 +1,145 @@
+// Screens take every colour and type size from the theme singleton (AppTheme): a colour or a
+// pixel size written into a screen's QML is a copy that will drift from the rest.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The SVG colour names QML accepts as colours. "transparent" is absence, not a colour, and stays
+// allowed.
+constexpr std::array<const char*, 148> kColourNames = {
+    "aliceblue", "antiquewhite", "aqua", "aquamarine", "azure", "beige", "bisque", "black",
+    "blanchedalmond", "blue", "blueviolet", "brown", "burlywood", "cadetblue", "chartreuse",
+    "chocolate", "coral", "cornflowerblue", "cornsilk", "crimson", "cyan", "darkblue", "darkcyan",
+    "darkgoldenrod", "darkgray", "darkgreen", "darkgrey", "darkkhaki", "darkmagenta",
+    "darkolivegreen", "darkorange", "darkorchid", "darkred", "darksalmon", "darkseagreen",
+    "darkslateblue", "darkslategray", "darkslategrey", "darkturquoise", "darkviolet", "deeppink",
+    "deepskyblue", "dimgray", "dimgrey", "dodgerblue", "firebrick", "floralwhite", "forestgreen",
+    "fuchsia", "gainsboro", "ghostwhite", "gold", "goldenrod", "gray", "grey", "green",
+    "greenyellow", "honeydew", "hotpink", "indianred", "indigo", "ivory", "khaki", "lavender",
+    "lavenderblush", "lawngreen", "lemonchiffon", "lightblue", "lightcoral", "lightcyan",
+    "lightgoldenrodyellow", "lightgray", "lightgreen", "lightgrey", "lightpink", "lightsalmon",
+    "lightseagreen", "lightskyblue", "lightslategray", "lightslategrey", "lightsteelblue",
+    "lightyellow", "lime", "limegreen", "linen", "magenta", "maroon", "mediumaquamarine",
+    "mediumblue", "mediumorchid", "mediumpurple", "mediumseagreen", "mediumslateblue",
+    "mediumspringgreen", "mediumturquoise", "mediumvioletred", "midnightblue", "mintcream",
+    "mistyrose", "moccasin", "navajowhite", "navy", "oldlace", "olive", "olivedrab", "orange",
+    "orangered", "orchid", "palegoldenrod", "palegreen", "paleturquoise", "palevioletred",
+    "papayawhip", "peachpuff", "peru", "pink", "plum", "powderblue", "purple", "red", "rosybrown",
+    "royalblue", "saddlebrown", "salmon", "sandybrown", "seagreen", "seashell", "sienna", "silver",
+    "skyblue", "slateblue", "slategray", "slategrey", "snow", "springgreen", "steelblue", "tan",
+    "teal", "thistle", "tomato", "turquoise", "violet", "wheat", "white", "whitesmoke", "yellow",
+    "yellowgreen", "rebeccapurple"};
+
+// The line without a trailing // comment (a "//" inside a string literal is kept).
+std::string withoutComment(const std::string& line) {
+    char quote = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == '\\') ++i;
+            else if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'' || c == '`') {
+            quote = c;
+        } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+// What is wrong with one line of QML, or empty when nothing is.
+std::string literalIn(const std::string& rawLine) {
+    const std::string line = withoutComment(rawLine);
+    static const std::regex hex(R"re(["'=]#[0-9A-Fa-f]{3,8}\b)re");
+    static const std::regex made(R"re(\bQt\.(rgba|rgb|hsla|hsva|color)\s*\()re");
+    static const std::regex palette(R"re(\bMaterial\.color\s*\()re");
+    static const std::regex quotedWord(R"re(["']([A-Za-z]+)["'])re");
+    // A size that is a number, alone or as a branch of a choice (arithmetic on a token is fine).
+    static const std::regex pixelSize(
+        R"re(\b(pixelSize|minimumPixelSize)\s*:\s*(\d|[^;}]*[?:]\s*\d+\s*($|[;}])))re");
+    if (std::regex_search(line, hex)) return "hex colour";
+    if (std::regex_search(line, made)) return "colour made from numbers";
+    if (std::regex_search(line, palette)) return "Material palette colour";
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), quotedWord);
+         it != std::sregex_iterator(); ++it) {
+        std::string word = (*it)[1];
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (word == (*it)[1] &&
+            std::find(kColourNames.begin(), kColourNames.end(), word) != kColourNames.end())
+            return "colour name \"" + word + "\"";
+    }
+    if (std::regex_search(line, pixelSize)) return "type size as a number";
+    return {};
+}
+
+TEST(QmlTheme, FindsLiteralsAndLetsTokensThrough) {
+    struct Case {
+        const char* line;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {R"(color: "#047857")", true},
+        {R"(border.color: '#fff')", true},
+        {R"(property color accent: "#80FF0000")", true},
+        {R"(text: "<font color='#B91C1C'>" + value)", true},
+        {R"(color: Qt.rgba(0, 0, 0, 0.12))", true},
+        {R"(color: Qt.hsla(0.5, 0.5, 0.5, 1))", true},
+        {R"(color: sheet.Material.color(Material.Red))", true},
+        {R"(color: "white")", true},
+        {R"(color: down ? "black" : AppTheme.surface)", true},
+        {R"(font.pixelSize: 12)", true},
+        {R"(font.pixelSize: big ? AppTheme.fontTitle : 15)", true},
+        {R"(minimumPixelSize: 10)", true},
+        {R"(font { pixelSize: 13; bold: true })", true},
+        {R"(color: AppTheme.gain)", false},
+        {R"(color: "transparent")", false},
+        {R"(color: Qt.alpha(AppTheme.primary, 0.12))", false},
+        {R"(color: Qt.tint(Material.backgroundColor, AppTheme.primarySelected))", false},
+        {R"(font.pixelSize: AppTheme.fontDisplay - 6 * progress)", false},
+        {R"(font.pixelSize: AppTheme.fontBody)", false},
+        {R"(font.pixelSize: AppTheme.fontDisplay - 6 * Math.min(1, y / 48))", false},
+        {R"(readonly property real line: font.pixelSize * 1.4)", false},
+        {R"(text: "Red")", false},
+        {R"(tone === "gain")", false},
+        {R"(objectName: "colour#1")", false},
+        {R"(width: 12 // not "#123456" nor "white")", false},
+        {R"(source: "https://example.org/a#b")", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!literalIn(c.line).empty(), c.flagged) << c.line << " -> " << literalIn(c.line);
+}
+
+TEST(QmlTheme, ScreensWriteNoColourOrTypeSize) {
+    const std::filesystem::path screens = std::filesystem::path(KESTROW_SOURCE_DIR) / "mobile";
+    std::vector<std::string> found;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(screens)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".qml") continue;
+        ++files;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const std::string what = literalIn(line);
+            if (!what.empty())
+                found.push_back(std::filesystem::relative(entry.path(), screens).string() + ":" +
+                                std::to_string(number) + ": " + what + ": " + line);
+        }
+    }
+    ASSERT_GT(files, 0u) << "no QML found under " << screens;
+    std::string report;
+    for (const std::string& f : found) report += f + "\n";
+    EXPECT_TRUE(found.empty()) << "use an AppTheme token instead:\n" << report;
+}
+
+} // namespace
