@@ -268,6 +268,12 @@ private slots:
         QTest::newRow("the key never shows")
             << 400 << error("Incorrect API key provided: sk-secret-123456")
             << "failed: OpenAI request failed (400): Incorrect API key provided: [redacted]";
+        QTest::newRow("the key never shows in a body text")
+            << 403 << QByteArray("no access for sk-secret-123456 from here")
+            << "failed: OpenAI request failed (403): no access for [redacted] from here";
+        QTest::newRow("the key never shows in a 429")
+            << 429 << error("Quota of sk-secret-123456 used up")
+            << "failed: OpenAI says the key is out of quota or rate-limited: Quota of [redacted] used up";
     }
     void answersAndFailuresReadAsTheUserSeesThem() {
         QFETCH(int, status);

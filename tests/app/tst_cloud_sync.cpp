@@ -442,6 +442,11 @@ private slots:
         for (const QString& text : seen)
             for (const char* secret : {FakeCloud::kApiKey, "id-token-", "refresh-token-"})
                 QVERIFY2(!text.contains(QLatin1String(secret)), qPrintable(text));
+        // The service's refusal, which echoes the token and the key, is shown without them.
+        for (const CrashReport& report : CrashReports::reports())
+            QVERIFY2(report.error.contains(QStringLiteral("invalid authentication credentials: "
+                                                          "[redacted] for project key [redacted]")),
+                     qPrintable(report.error));
         QStringList kinds = reportKinds();
         kinds.sort();
         QCOMPARE(kinds, (QStringList{CloudSync::kDeleteKind, CloudSync::kSaveKind}));

@@ -204,7 +204,9 @@ private slots:
             }
             market.addPage(symbol, bars);
         }
-        market.addResponse("SPY", {403, R"({"message":"forbidden."})"});
+        // The refusal echoes the key pair it was sent, as some services do.
+        market.addResponse("SPY", {403, R"({"message":"forbidden: key )" + kOwnKeyId.toStdString() +
+                                            " with secret " + kOwnSecret.toStdString() + R"("})"});
         qputenv("KESTROW_MARKET_DATA_URL", QByteArray::fromStdString(market.baseUrl()));
         RunFixture f;
         f.counter->setRunner(workerRunner());
@@ -223,6 +225,8 @@ private slots:
 
         // Another range: nothing cached for it, and the service refuses.
         f.counter->setEnd(QDateTime(QDate(2024, 1, 29), QTime(0, 0)));
+        f.navigation.snackBars.clear();
+        ConsoleCapture console;
         f.counter->_incrementCounter();
         f.advance(200);
         QVERIFY(QTest::qWaitFor([&] { return !f.counter->loading(); }, 10000));
@@ -230,6 +234,16 @@ private slots:
         QCOMPARE(f.counter->lastErrorText(), QStringLiteral("Something went wrong"));
         QVERIFY(CrashReports::reports().value(0).error.startsWith("HttpError: could not load "));
         QCOMPARE(f.counter->dates().size(), 22);
+        // The service's words are shown, the keys it echoed are not.
+        QVERIFY2(console.text().contains("forbidden: key [redacted] with secret [redacted]"),
+                 qPrintable(console.text()));
+        const QStringList shown = QStringList{console.text(), f.counter->lastErrorText(),
+                                              CrashReports::reports().value(0).toText()} +
+                                  f.navigation.snackBars;
+        for (const QString& text : shown) {
+            QVERIFY2(!text.contains(kOwnKeyId), qPrintable(text));
+            QVERIFY2(!text.contains(kOwnSecret), qPrintable(text));
+        }
     }
 };
 
