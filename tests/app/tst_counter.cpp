@@ -5,6 +5,7 @@
 #include "tables/output.h"
 #include "run/offset_providor.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace kestrow;
@@ -171,6 +172,31 @@ private slots:
             QVERIFY2(!text.contains(kOwnKeyId), qPrintable(text));
             QVERIFY2(!text.contains(kOwnSecret), qPrintable(text));
         }
+    }
+
+    // Runs on the guest pair say so with the first of them only, for the rest of the run.
+    void theGuestKeyNoticeShowsOnce() {
+        qputenv("KESTROW_ALPACA_GUEST_KEY_ID", "GUESTKEYID1");
+        qputenv("KESTROW_ALPACA_GUEST_SECRET", "GUESTSECRET1");
+        const auto unset = qScopeGuard([] {
+            qunsetenv("KESTROW_ALPACA_GUEST_KEY_ID");
+            qunsetenv("KESTROW_ALPACA_GUEST_SECRET");
+        });
+        RunFixture f;
+        storeKeyPair(QString(), QString());
+        const QString notice = QStringLiteral(
+            "Using the shared guest key (limited). Add your own Alpaca key in Settings. (3 s)");
+        startRun(f, 1);
+        QCOMPARE(f.runner.calls[0].request.get("params").asObject().get("apikey"),
+                 json::Value("GUESTKEYID1"));
+        QCOMPARE(f.navigation.snackBars.count(notice), 1);
+        f.runner.succeed(smallResult());
+        f.navigation.snackBars.clear();
+        f.tree->setTree(strategyWith("GLD"));
+        startRun(f, 2);
+        QCOMPARE(f.runner.calls[1].request.get("params").asObject().get("apikey"),
+                 json::Value("GUESTKEYID1"));
+        QCOMPARE(f.navigation.snackBars, QStringList({"loading data for symbols GLD QQQ SPY (3 s)"}));
     }
 
     void noKeyOrNoBlocksStopsBeforeTheRun() {
