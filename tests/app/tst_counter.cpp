@@ -124,7 +124,11 @@ private slots:
         RunFixture f;
         f.counter->set_initial_cash("20000");
         startRun(f, 1);
-        f.runner.succeed(fixture("series_result.json"));
+        json::Object result = fixture("series_result.json");
+        // The figures hold texts with "$", as a run's final holdings do.
+        result.get("other_data").asObject().set(
+            "final_holdings", json::parse(R"({"symbol":["QQQ"],"market_value":["$2600.0"]})"));
+        f.runner.succeed(result);
         const Counter& c = *f.counter;
         QCOMPARE(c.dates().size(), 4);
         QCOMPARE(c.dates()[1], QDateTime(QDate(2024, 3, 4), QTime(0, 0)));
@@ -139,9 +143,19 @@ private slots:
         QCOMPARE(c.color_for_symbol("SPY"), QColor::fromRgba(0xFF3B82F6));
         QCOMPARE(c.color_for_symbol("TLT"), QColor::fromRgba(0xFF0D9488));
         QCOMPARE(f.navigation.providers().read<OffsetProvidor>().offset(), 3);
-        // The open strategy's figures join the cached results once, and are exported.
+        // The open strategy's figures join the cached results, and the export holds them: a
+        // document that can replace the built-in table as it is, so "$" stays as it is.
         QVERIFY(miniChart().contains("Test.json"));
-        QVERIFY(QFile::exists("lib/mini_chart.json"));
+        QFile exported(QStringLiteral("lib/mini_chart.json"));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const std::string text = exported.readAll().toStdString();
+        QVERIFY(text.find(R"("$2600.0")") != std::string::npos);
+        QVERIFY(text.find("\\$") == std::string::npos);
+        const auto row = loadMiniChart(text).lookup("Test.json");
+        QVERIFY(row.has_value());
+        QCOMPARE(row->row.get("strat_file"), json::Value("Test.json"));
+        QCOMPARE(json::encode(row->otherData), json::encode(result.get("other_data")));
+        QCOMPARE(json::encode(row->totalValuePlot), std::string("[10000.0,10000.0,10100.0,10200.0]"));
     }
 
     void aFirstSpyPriceOfNullOrZeroScalesByTheFirstUsableOne() {
