@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // The charts read the run's state objects and move the day cursor, as in the application.
-    kestrow::registerStateObjects(kestrow::NavigationService::instance().providers());
+    kestrow::registerStateObjects(kestrow::Providers::app());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include "run/alpaca_credentials.h"
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "synthetic.h"
 #include "fake_scheduler.h"
@@ -78,7 +79,7 @@ struct Flow {
                                                 : QStringLiteral("BENCHSECRET")));
             });
         writeBars();
-        Providers& providers = NavigationService::instance().providers();
+        Providers& providers = Providers::app();
         registerStateObjects(providers);
         autoRun = &providers.read<MobileAutoRun>();
         tree = &providers.read<TreeProvider>();

@@ -48,11 +48,16 @@ public:
 // A market-data request that the service refused or answered in a shape we cannot use.
 class HttpError : public Error {
 public:
-    explicit HttpError(const std::string& message, int status = 0) : Error(message), status_(status) {}
+    explicit HttpError(const std::string& message, int status = 0, bool noAnswer = false)
+        : Error(message), status_(status), noAnswer_(noAnswer) {}
     int status() const { return status_; }
+    // A failure that may pass by itself: no connection or no whole answer in time, a refusal
+    // for too many requests, or a fault of the service.
+    bool transient() const { return noAnswer_ || status_ == 429 || status_ >= 500; }
 
 private:
     int status_;
+    bool noAnswer_;
 };
 
 // A strategy or date range that cannot be back-tested; callers show the message unchanged.

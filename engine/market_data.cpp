@@ -487,7 +487,7 @@ public:
                                                        ? "the answer is larger than " +
                                                              megabytesText(options_.maxPageBytes)
                                                        : failure(rc, took)),
-                            0);
+                            0, !tooLarge);
         }
         Response response;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);

@@ -20,7 +20,7 @@ using ai::Outcome;
 
 namespace {
 
-const QString kOwnKeyItem = QStringLiteral("openai_api_key");
+const QString& kOwnKeyItem = kOpenAiKeyEntry;
 const QString kLegacyKeyPreference = QStringLiteral("openaiapikey");
 const QString kModelPreference = QStringLiteral("openai_model");
 const QString kSecureStorageKind = QStringLiteral("Secure storage");

@@ -57,6 +57,9 @@ public:
     static void resetForTests();
 };
 
+// The secure-storage entry of the user's own AI key.
+inline const QString kOpenAiKeyEntry = QStringLiteral("openai_api_key");
+
 class OpenAiCredentials {
 public:
     // The user's own key, "" when there is none (also when the store cannot be read).

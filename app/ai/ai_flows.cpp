@@ -10,6 +10,7 @@
 #include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/readable_name.h"
+#include "store/strategy_files.h"
 #include "strategy_tree.h"
 #include "tembla.h"
 #include "text.h"
@@ -65,6 +66,12 @@ struct StrategyRequest {
 };
 
 AiProposal readProposal(const StrategyRequest& request, const std::string& reply) {
+    // Refused unread, like a strategy file of that size: not a format error to feed back.
+    if (static_cast<qint64>(reply.size()) > kMaxStrategyFileBytes)
+        throw AiError("The AI's answer is " +
+                      fileSizeText(static_cast<qint64>(reply.size())).toStdString() +
+                      ", too large for a strategy (at most " +
+                      fileSizeText(kMaxStrategyFileBytes).toStdString() + ").");
     const ai::AiReply parsed = ai::parseReply(reply);
     const std::string fallback = generate_name().toStdString();
     const bool change = request.mode == AiMode::change;
@@ -207,7 +214,7 @@ void askAboutStrategy(const std::string& question, const std::vector<ai::AiTurn>
                       ai::Then<AiAnswer> done) {
     QuestionSubject subject;
     try {
-        Providers& providers = NavigationService::instance().providers();
+        Providers& providers = Providers::app();
         subject = questionSubject(providers.read<TreeProvider>(), providers.read<Counter>());
     } catch (...) {
         done(Outcome<AiAnswer>::current());

@@ -42,7 +42,7 @@ void changeStrategy(TreeProvider& trees, Undo& undo, const json::Object& propose
 } // namespace
 
 void applyAiProposal(ai::AiMode mode, const ai::AiProposal& proposal) {
-    Providers& providers = NavigationService::instance().providers();
+    Providers& providers = Providers::app();
     TreeProvider& trees = providers.read<TreeProvider>();
     Undo& undo = providers.read<Undo>();
     if (mode == ai::AiMode::create)

@@ -88,7 +88,7 @@ CreateSession::CreateSession(QObject* parent, BacktestRunner runner)
 
 CreateSession* CreateSession::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<CreateSession*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<CreateSession>(); }));
+        js, [] { return &Providers::app().read<CreateSession>(); }));
 }
 
 void CreateSession::generate(const QString& text, TreeProvider& trees, std::function<void()> done) {

@@ -95,9 +95,7 @@ std::string textOrEmpty(const json::Object& tree, std::string_view key) {
 }
 
 json::Object readSample(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileSystemError(file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readStrategyFileBytes(path);
     const json::Value value =
         json::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!value.isObject()) throw FormatError("the sample is not a JSON object");

@@ -8,7 +8,6 @@
 // replacement with setInstance.
 
 #include "platform/scheduler.h"
-#include "state/providers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +22,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace kestrow {
 
@@ -67,8 +69,6 @@ public:
     // nullptr puts the application's own service back.
     static void setInstance(NavigationService* replacement);
     static NavigationService* create(QQmlEngine* qml, QJSEngine* js);
-
-    Providers& providers() { return providers_; }
 
     // The root screen, an item with a width and a height.
     Q_INVOKABLE void attachRoot(QObject* root);
@@ -143,7 +143,6 @@ private:
     };
     void putUp(SnackBar bar);
 
-    Providers providers_;
     QPointer<QObject> root_;
     std::optional<SnackBar> shown_;
     Timer snackBarTimeout_{[this] { dismissSnackBar(); }};
@@ -158,10 +157,5 @@ private:
 // The two message routines of code without a screen: through the app-wide service.
 void showSnackBar(const QString& text, int seconds = 3);
 void showAlertDialog(const QString& text);
-
-// The state object of type T in the app-wide providers.
-template <class T> T& appState() {
-    return NavigationService::instance().providers().read<T>();
-}
 
 } // namespace kestrow

@@ -24,14 +24,14 @@ QHash<QString, std::deque<Call>>& queues() {
     return waiting;
 }
 
-SecureStoreResult resultOf(const ChannelReply& reply) {
+SecureStoreResult resultOf(const QString& key, const ChannelReply& reply) {
     SecureStoreResult result;
     result.ok = reply.ok();
     result.errorCode = reply.errorCode;
     result.errorMessage = reply.errorMessage;
     if (reply.ok() && reply.value.isString()) {
         result.value = reply.value.toString();
-        CrashReports::addSecret(*result.value);
+        CrashReports::addSecret(*result.value, key);
     }
     return result;
 }
@@ -47,7 +47,7 @@ void sendFirst(const QString& key) {
                                                queues().remove(key);
                                            else
                                                sendFirst(key);
-                                           if (finished.done) finished.done(resultOf(reply));
+                                           if (finished.done) finished.done(resultOf(key, reply));
                                        });
 }
 
@@ -65,7 +65,7 @@ void SecureStore::read(const QString& key, Done done) {
 
 void SecureStore::write(const QString& key, const QString& value, Done done) {
     // Registered before it is sent: a failure report about this write must not show it.
-    CrashReports::addSecret(value);
+    CrashReports::addSecret(value, key);
     enqueue(key, {QStringLiteral("write"),
                   {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}},
                   std::move(done)});

@@ -12,8 +12,11 @@
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 #include <QThread>
+
+#include <algorithm>
 
 namespace kestrow {
 
@@ -181,10 +184,45 @@ QString CrashReport::toText() const {
     return text;
 }
 
+namespace {
+
+// Every run of kSecretRun or more characters that also occurs in a secret becomes one
+// "[redacted]": a secret holding another, a key cut short, the tail of a key behind its
+// well-known prefix are all masked whole, whatever order the secrets came in.
+QString maskSecretRuns(const QString& text, const QStringList& secrets) {
+    constexpr qsizetype run = CrashReports::kSecretRun;
+    if (secrets.empty() || text.size() < run) return text;
+    QSet<QStringView> pieces;
+    for (const QString& secret : secrets)
+        for (qsizetype at = 0; at + run <= secret.size(); ++at)
+            pieces.insert(QStringView(secret).mid(at, run));
+    std::vector<bool> masked(static_cast<std::size_t>(text.size()), false);
+    bool any = false;
+    for (qsizetype at = 0; at + run <= text.size(); ++at) {
+        if (!pieces.contains(QStringView(text).mid(at, run))) continue;
+        std::fill_n(masked.begin() + at, run, true);
+        any = true;
+    }
+    if (!any) return text;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (!masked[static_cast<std::size_t>(at)]) {
+            result.append(text.at(at));
+        } else if (at == 0 || !masked[static_cast<std::size_t>(at - 1)]) {
+            result.append(QStringLiteral("[redacted]"));
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 QString redactSecrets(const QString& text) {
-    QString result = text;
-    for (const QString& secret : CrashReports::instance().secrets_)
-        result.replace(secret, QStringLiteral("[redacted]"));
+    QStringList secrets;
+    for (const CrashReports::Secret& secret : CrashReports::instance().secrets_)
+        secrets.append(secret.value);
+    QString result = maskSecretRuns(text, secrets);
     for (const Redaction& r : redactions())
         result.replace(r.pattern, r.replacement);
     return result;
@@ -403,9 +441,17 @@ QVariantList CrashReports::reportRows() const {
     return rows;
 }
 
-void CrashReports::addSecret(const QString& secret) {
-    QStringList& secrets = instance().secrets_;
-    if (secret.size() >= 8 && !secrets.contains(secret)) secrets.append(secret);
+void CrashReports::addSecret(const QString& secret, const QString& holder) {
+    if (secret.size() < kSecretRun) return;
+    std::vector<Secret>& secrets = instance().secrets_;
+    if (!holder.isEmpty())
+        std::erase_if(secrets, [&](const Secret& kept) {
+            return kept.holder == holder &&
+                   (secret.startsWith(kept.value) || kept.value.startsWith(secret));
+        });
+    if (std::none_of(secrets.begin(), secrets.end(),
+                     [&](const Secret& kept) { return kept.value == secret; }))
+        secrets.push_back({holder, secret});
 }
 
 void CrashReports::setStrategySource(std::function<QString()> source) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QQmlEngine;
 class QJSEngine;
@@ -37,8 +38,8 @@ struct CrashReport {
     QString toText() const;
 };
 
-// Masks API keys, bearer tokens, key-bearing query parameters and headers, and every secret
-// handed to CrashReports::addSecret.
+// Masks API keys, bearer tokens, key-bearing query parameters and headers, and every run of
+// CrashReports::kSecretRun or more characters of a secret handed to CrashReports::addSecret.
 QString redactSecrets(const QString& text);
 
 class CrashReports : public QObject {
@@ -73,8 +74,13 @@ public:
     static QString _trim(const QString& stack);
     static QString _device();
 
-    // A secret (an API key read from a key store) that must never appear in a report.
-    static void addSecret(const QString& secret);
+    // No run of this many characters of a secret shows in a report; a shorter secret is not
+    // taken (it would mask ordinary words).
+    static constexpr qsizetype kSecretRun = 8;
+    // A secret (an API key) that must never appear in a report, nor any run of it. `holder` names where it is kept (a secure-store entry): a value of the same
+    // holder that the new one extends or shortens was a step of typing it and is dropped, so
+    // that what is stored is masked, not its prefixes. Every other value stays masked.
+    static void addSecret(const QString& secret, const QString& holder = {});
     // What the report says about the open strategy; set by the state that holds it. It may
     // throw: the report then says the strategy could not be read.
     static void setStrategySource(std::function<QString()> source);
@@ -107,7 +113,11 @@ private:
     bool popupOpen_ = false;
     std::function<QString()> strategySource_;
     std::function<QDateTime()> clock_;
-    QStringList secrets_;
+    struct Secret {
+        QString holder;
+        QString value;
+    };
+    std::vector<Secret> secrets_;
 };
 
 } // namespace kestrow

@@ -53,6 +53,27 @@ bool isBacktestException(std::exception_ptr error) {
     }
 }
 
+RunErrorKind runErrorKind(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const BacktestException&) {
+        return {RunFailure::lasting, false, true};
+    } catch (const HttpError& e) {
+        return {e.transient() ? RunFailure::transient : RunFailure::lasting, true, false};
+    } catch (...) {
+        return {};
+    }
+}
+
+QString runErrorMessage(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return redactSecrets(qs(e.what()));
+    } catch (...) {
+        return QStringLiteral("an unknown failure");
+    }
+}
 
 void runBacktestInWorker(const json::Object& request, QObject* context, BacktestDone done,
                          MarketDataOptions options) {

@@ -40,6 +40,23 @@ void runBacktestInWorker(const json::Object& request, QObject* context, Backtest
 QString runErrorText(std::exception_ptr error);
 bool isBacktestException(std::exception_ptr error);
 
+// What a failed run means for the next one with the same tree and settings.
+enum class RunFailure {
+    none,
+    lasting,   // the same input fails the same way: the strategy, the keys, the data as stored
+    transient, // no connection, no answer in time, 429 or 5xx: it may pass by itself
+};
+// Failures to reach the market-data service, or its refusals, are expected conditions: they are
+// shown, never recorded as error reports. Everything else is unexpected.
+struct RunErrorKind {
+    RunFailure failure = RunFailure::lasting;
+    bool serviceFailure = false; // an HttpError
+    bool strategyFailure = false; // a BacktestException
+};
+RunErrorKind runErrorKind(std::exception_ptr error);
+// The message alone, without the error's kind, secrets masked.
+QString runErrorMessage(std::exception_ptr error);
+
 // How a caller starts a run; tests put a scripted one in its place.
 using BacktestRunner =
     std::function<void(const json::Object& request, QObject* context, BacktestDone done)>;

@@ -40,7 +40,7 @@ const char* const kMiniChartExport = "lib/mini_chart.json";
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string ss(const QString& text) { return text.toStdString(); }
 
-Providers& providers() { return NavigationService::instance().providers(); }
+Providers& providers() { return Providers::app(); }
 
 double numberOr0(const json::Value& value) {
     return value.isNumber() ? value.asDouble() : 0.0;
@@ -120,6 +120,7 @@ void Counter::validate_and_backtest() {
                     .arg(dayText(start_), dayText(end_), initialCash_));
     set_isLoading(true);
     lastError_.reset();
+    lastFailure_ = RunFailure::none;
     emit changed();
     const json::Object tree = providers().read<TreeProvider>().tree();
     const json::Value* children = tree.find("children");
@@ -136,6 +137,7 @@ void Counter::validate_and_backtest() {
 void Counter::startRun(const KeyPair& keys) {
     if (!keys.complete()) {
         lastError_ = QStringLiteral("No Alpaca key");
+        lastFailure_ = RunFailure::lasting;
         set_isLoading(false);
         showSnackBar(
             QStringLiteral("No Alpaca key: add your own Alpaca API key and secret in Settings"));
@@ -181,6 +183,7 @@ void Counter::takeOutcome(const BacktestOutcome& outcome) {
         const json::Object result = outcome.take();
         clear_everything();
         onDataLoaded(result);
+        poppedUpError_.reset();
         if (!dates_.isEmpty())
             providers().read<OffsetProvidor>().setoffset(static_cast<int>(dates_.size()) - 1);
     } catch (...) {
@@ -192,10 +195,23 @@ void Counter::takeOutcome(const BacktestOutcome& outcome) {
 void Counter::reportRunError(std::exception_ptr error) {
     const QString text = runErrorText(error);
     consoleLine(QStringLiteral("backtest error ") + text);
-    const bool expected = isBacktestException(error);
-    lastError_ = expected ? text : kSomethingWentWrong;
-    CrashReports::record(kBacktestErrorKind, text, {}, !expected);
-    if (expected) showSnackBar(QStringLiteral("Error: ") + text);
+    const RunErrorKind kind = runErrorKind(error);
+    lastFailure_ = kind.failure;
+    if (kind.serviceFailure) {
+        // Offline or refused by the service: the header says so; nothing is wrong with the app.
+        lastError_ = runErrorMessage(error);
+        return;
+    }
+    if (kind.strategyFailure) {
+        lastError_ = text;
+        CrashReports::record(kBacktestErrorKind, text, {}, false);
+        showSnackBar(QStringLiteral("Error: ") + text);
+        return;
+    }
+    lastError_ = kSomethingWentWrong;
+    const bool popup = poppedUpError_ != text;
+    poppedUpError_ = text;
+    CrashReports::record(kBacktestErrorKind, text, {}, popup);
 }
 
 void Counter::endRun() {

@@ -94,6 +94,8 @@ public:
     bool loading() const { return loading_; }
     int symbolsLoading() const { return symbolsLoading_; }
     const std::optional<QString>& lastError() const { return lastError_; }
+    // Whether the last run failed, and whether the same input would fail again.
+    RunFailure lastFailure() const { return lastFailure_; }
     QString lastErrorText() const { return lastError_.value_or(QString()); }
     int resultCount() const { return resultCount_; }
     const QString& initialCash() const { return initialCash_; }
@@ -143,6 +145,9 @@ private:
     QStringList symbolOrder_;
     int resultCount_ = 0;
     std::optional<QString> lastError_;
+    RunFailure lastFailure_ = RunFailure::none;
+    // The unexpected error whose popup was last shown: the same one again raises none.
+    std::optional<QString> poppedUpError_;
 };
 
 } // namespace kestrow

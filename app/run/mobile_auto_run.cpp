@@ -64,7 +64,7 @@ MobileAutoRun::MobileAutoRun(QObject* parent) : QObject(parent) {}
 
 MobileAutoRun* MobileAutoRun::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<MobileAutoRun*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<MobileAutoRun>(); }));
+        js, [] { return &Providers::app().read<MobileAutoRun>(); }));
 }
 
 void MobileAutoRun::attach(TreeProvider* treeProvider, Counter* counter) {
@@ -81,6 +81,7 @@ void MobileAutoRun::detach() {
     disconnect(treeConnection_);
     disconnect(counterConnection_);
     wait_.stop();
+    retry_.stop();
     treeProvider_.clear();
     counter_.clear();
 }
@@ -102,14 +103,41 @@ bool MobileAutoRun::_upToDate() const {
 
 bool MobileAutoRun::treeIsEmpty() const { return treeProvider_->tree().empty(); }
 
-int MobileAutoRun::waitMs(const QString& signature) const {
-    if (failures_ < 1 || failedSignature_ != signature) return kWaitMs;
+bool MobileAutoRun::failedBefore(const QString& signature) const {
+    return failedSignature_ == signature;
+}
+
+std::optional<QDateTime> MobileAutoRun::nextRetryAt() const {
+    if (!retry_.isActive()) return std::nullopt;
+    return retryAt_;
+}
+
+void MobileAutoRun::forgetFailure() {
+    retry_.stop();
+    failedSignature_.reset();
+    failures_ = 0;
+}
+
+void MobileAutoRun::noteFailure() {
+    if (!counter_->otherData().empty() || counter_->lastFailure() == RunFailure::none) {
+        forgetFailure();
+        return;
+    }
+    if (failedSignature_ == lastSignature_) {
+        ++failures_;
+    } else {
+        failedSignature_ = lastSignature_;
+        failures_ = 1;
+    }
+    if (counter_->lastFailure() != RunFailure::transient) return;
+    long long gap = kFirstRetryMs;
+    for (int i = 1; i < failures_ && gap < kLongestRetryMs; ++i)
+        gap *= 2;
+    gap = std::min<long long>(gap, kLongestRetryMs);
     // Counter adds its own 200 ms before the run starts.
-    const int counterDelay = kFirstRetryMs - kWaitMs;
-    long long retry = kFirstRetryMs;
-    for (int i = 1; i < failures_ && retry < kLongestRetryMs; ++i)
-        retry *= 2;
-    return static_cast<int>(std::min<long long>(retry, kLongestRetryMs)) - counterDelay;
+    const int delay = static_cast<int>(gap) - (kFirstRetryMs - kWaitMs);
+    retryAt_ = Scheduler::instance().now().addMSecs(gap);
+    retry_.start(delay);
 }
 
 void MobileAutoRun::_onTreeChanged() {
@@ -122,12 +150,16 @@ void MobileAutoRun::_onTreeChanged() {
         }
         return;
     }
+    // The input of the failure on screen: a lasting one would fail again, a passing one has its
+    // retry waiting.
+    if (failedBefore(_signature())) return;
     wait_.stop();
+    retry_.stop();
     if (treeProvider_->runNow()) {
         _run();
         return;
     }
-    wait_.start(waitMs(_signature()));
+    wait_.start(kWaitMs);
     emit changed();
 }
 
@@ -136,20 +168,9 @@ void MobileAutoRun::_onCounterChanged() {
     lastLoading_ = counter_->loading();
     if (lastLoading_) {
         if (treeProvider_) lastSignature_ = _signature();
+        retry_.stop();
     } else {
-        // A run that ends with no results shown is retried; repeated failures of the same
-        // strategy and settings space the retries out.
-        if (counter_->otherData().empty()) {
-            if (failedSignature_ == lastSignature_) {
-                ++failures_;
-            } else {
-                failedSignature_ = lastSignature_;
-                failures_ = 1;
-            }
-        } else {
-            failedSignature_.reset();
-            failures_ = 0;
-        }
+        noteFailure();
         if (queued_) {
             queued_ = false;
             _run();
@@ -164,7 +185,7 @@ void MobileAutoRun::_run(bool force) {
         queued_ = true;
     } else {
         const QString signature = _signature();
-        if (force || !_upToDate()) {
+        if (force || (!_upToDate() && !failedBefore(signature))) {
             problems_ = problemsOf(treeProvider_->tree());
             if (problems_.isEmpty()) {
                 lastSignature_ = signature;
@@ -179,6 +200,7 @@ void MobileAutoRun::_run(bool force) {
 void MobileAutoRun::runNow() {
     guardQmlCall([&] {
         wait_.stop();
+        forgetFailure();
         _run(true);
     });
 }

@@ -7,6 +7,7 @@
 
 #include "platform/scheduler.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,9 +36,10 @@ class MobileAutoRun : public QObject {
     Q_PROPERTY(QStringList problems READ problems NOTIFY changed)
 public:
     static constexpr int kWaitMs = 500;
-    // The first retry of a run that failed with no results shown comes 700 ms after it ended
-    // (the wait and Counter's delay); each further failure of the same signature doubles that,
-    // up to a minute.
+    // A run that failed in a way that may pass by itself, with no results shown, is tried again
+    // 700 ms after it ended (Counter's 200 ms delay included); each further such failure of the
+    // same signature doubles that, up to a minute. Other failures are not tried again until the
+    // tree or the settings change, or Retry.
     static constexpr int kFirstRetryMs = 700;
     static constexpr int kLongestRetryMs = 60'000;
 
@@ -52,6 +54,9 @@ public:
     // While the wait runs, or while a run is queued.
     bool pending() const { return wait_.isActive() || queued_; }
     const QStringList& problems() const { return problems_; }
+    // When the next try of a failed run starts, while one waits. Not counted as pending: the
+    // failure stays on screen meanwhile.
+    std::optional<QDateTime> nextRetryAt() const;
 
     QString _signature() const;
     bool _upToDate() const;
@@ -64,18 +69,24 @@ private:
     void _onCounterChanged();
     void _run(bool force = false);
     bool treeIsEmpty() const;
-    int waitMs(const QString& signature) const;
+    // After a run ended without results: keeps its failure, and retries one that may pass.
+    void noteFailure();
+    void forgetFailure();
+    bool failedBefore(const QString& signature) const;
 
     QPointer<TreeProvider> treeProvider_;
     QPointer<Counter> counter_;
     QMetaObject::Connection treeConnection_;
     QMetaObject::Connection counterConnection_;
     Timer wait_{[this] { _run(); }};
+    Timer retry_{[this] { _run(true); }};
+    QDateTime retryAt_;
     std::optional<QString> lastSignature_;
     bool queued_ = false;
     bool lastLoading_ = false;
     QStringList problems_;
-    // Runs that ended without results, one after the other, for this signature.
+    // The signature of the last run, when it failed and left no results shown, and how many
+    // such failures in a row it had.
     std::optional<QString> failedSignature_;
     int failures_ = 0;
 };

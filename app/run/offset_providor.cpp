@@ -13,7 +13,7 @@ const StateObjectRegistration registered = StateObjectRegistration::of<OffsetPro
 
 OffsetProvidor* OffsetProvidor::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<OffsetProvidor*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<OffsetProvidor>(); }));
+        js, [] { return &Providers::app().read<OffsetProvidor>(); }));
 }
 
 void OffsetProvidor::setoffset(int day) {

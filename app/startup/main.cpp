@@ -22,6 +22,7 @@ namespace {
 
 const QUrl kMyApp(QStringLiteral("qrc:/qt/qml/Kestrow/shell/MyApp.qml"));
 const QUrl kDisabledBuild(QStringLiteral("qrc:/qt/qml/Kestrow/shell/DisabledBuild.qml"));
+const QUrl kStartupScreen(QStringLiteral("qrc:/qt/qml/Kestrow/shell/StartupScreen.qml"));
 
 void initialiseBindings(QQuickView& view) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -51,7 +52,7 @@ void showAndFocusWhenReady(QQuickView& view) {
 
 // False when the root screen could not be made; its errors are printed by then.
 bool showRoot(QQuickView& view) {
-    registerStateObjects(NavigationService::instance().providers());
+    registerStateObjects(Providers::app());
     view.setTitle(QStringLiteral("Kestrow"));
     view.setSource(kMyApp);
     return view.status() == QQuickView::Ready && view.rootObject();
@@ -64,6 +65,8 @@ void main(QQuickView& view, std::function<void(StartOutcome)> finished) {
         if (finished) finished(outcome);
     };
     initialiseBindings(view);
+    // Drawn from the first frame, so that the window is never blank while start-up runs.
+    view.setSource(kStartupScreen);
     CrashReports::install([&view, finish] {
         CrashReports::watchQmlEngine(*view.engine());
         try {
@@ -74,23 +77,23 @@ void main(QQuickView& view, std::function<void(StartOutcome)> finished) {
             QCoreApplication::exit(1);
             return;
         }
-        // In the background: it does not hold up the first frame.
+        // In the background: neither holds up the first screen, which waits only for the
+        // remote switch and its own time limit.
         startCloudSync();
-        send_ga_event(QStringLiteral("page_view"), [&view, finish] {
-            checkRemoteConfig([&view, finish](const RemoteConfigOutcome& remote) {
-                if (remote.disabled) {
-                    showDisabledBuild(view);
-                    finish(StartOutcome::disabledBuildShown);
-                    return;
-                }
-                showAndFocusWhenReady(view);
-                if (!showRoot(view)) {
-                    finish(StartOutcome::failed);
-                    QCoreApplication::exit(1);
-                    return;
-                }
-                finish(StartOutcome::rootShown);
-            });
+        send_ga_event(QStringLiteral("page_view"));
+        checkRemoteConfig([&view, finish](const RemoteConfigOutcome& remote) {
+            if (remote.disabled) {
+                showDisabledBuild(view);
+                finish(StartOutcome::disabledBuildShown);
+                return;
+            }
+            showAndFocusWhenReady(view);
+            if (!showRoot(view)) {
+                finish(StartOutcome::failed);
+                QCoreApplication::exit(1);
+                return;
+            }
+            finish(StartOutcome::rootShown);
         });
     });
 }

@@ -1,11 +1,12 @@
 #include "mobile_storage.h"
 
 #include "errors.h"
+#include "platform/safe_write.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -16,6 +17,9 @@ namespace {
 
 const QStringList kFolders = {QStringLiteral("strat_files"), QStringLiteral("my_strat_files"),
                               QStringLiteral("alpaca_data"), QStringLiteral("lib")};
+// The folders whose files are written safely (the price cache keeps its own).
+const QStringList kSavedFolders = {QStringLiteral("strat_files"), QStringLiteral("my_strat_files"),
+                                   QStringLiteral("lib")};
 const QStringList kLibFiles = {
     QStringLiteral("lib/random_prompts.txt"), QStringLiteral("lib/core_strat.txt"),
     QStringLiteral("lib/func_list.json"), QStringLiteral("lib/generated_func_list.json"),
@@ -30,12 +34,11 @@ void copyOne(const QDir& bundle, const QDir& support, const QString& key) {
     if (!source.open(QIODevice::ReadOnly))
         throw Error(utf8(QStringLiteral("Unable to load asset: ") + key));
     const QByteArray bytes = source.readAll();
-    // A temporary file renamed over the old copy: a failed write never leaves half a file.
-    QSaveFile target(support.filePath(key));
-    if (!support.mkpath(QFileInfo(target.fileName()).path()) ||
-        !target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() ||
-        !target.commit())
-        throw Error(utf8(QStringLiteral("Cannot write ") + target.fileName()));
+    const QString target = support.filePath(key);
+    if (!support.mkpath(QFileInfo(target).path()))
+        throw Error(utf8(QStringLiteral("Cannot create ") + QFileInfo(target).path()));
+    // A failed write keeps the old copy whole and names the cause.
+    writeFileSafely(target, bytes);
 }
 
 } // namespace
@@ -61,6 +64,9 @@ QString prepareMobileStorage(const QString& bundleRoot, const QString& supportFo
         if (!support.mkpath(name))
             throw Error(utf8(QStringLiteral("Cannot create ") + support.filePath(name)));
     }
+    // A save killed in an earlier run leaves its temporary file behind.
+    for (const QString& name : kSavedFolders)
+        removeUnfinishedSaves(support.filePath(name));
     const QDir bundle(bundleRoot);
     for (const QString& key : bundledFilesToCopy(bundleRoot))
         copyOne(bundle, support, key);

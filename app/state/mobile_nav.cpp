@@ -13,7 +13,7 @@ const StateObjectRegistration registered = StateObjectRegistration::of<MobileNav
 
 MobileNav* MobileNav::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<MobileNav*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<MobileNav>(); }));
+        js, [] { return &Providers::app().read<MobileNav>(); }));
 }
 
 void MobileNav::go(MobileTab tab) {

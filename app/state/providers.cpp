@@ -6,6 +6,27 @@
 
 namespace kestrow {
 
+namespace {
+
+Providers*& replacement() {
+    static Providers* set = nullptr;
+    return set;
+}
+
+} // namespace
+
+Providers::~Providers() {
+    if (replacement() == this) replacement() = nullptr;
+}
+
+Providers& Providers::app() {
+    if (replacement()) return *replacement();
+    static Providers own;
+    return own;
+}
+
+void Providers::setApp(Providers* set) { replacement() = set; }
+
 bool Providers::anyCreated() const {
     for (const auto& [type, entry] : entries_) {
         if (entry.object) return true;

@@ -2,7 +2,7 @@
 
 // The shared state objects: each is registered once at start-up and created at its first read,
 // then kept for the rest of the run. Screens reach them as QML singletons, other code through
-// NavigationService::instance().providers(); both see the same object.
+// appState<T>() (the app-wide providers); both see the same object.
 
 #include "errors.h"
 
@@ -19,6 +19,17 @@ namespace kestrow {
 class Providers {
 public:
     template <class T> using Factory = std::function<std::unique_ptr<T>()>;
+
+    Providers() = default;
+    Providers(const Providers&) = delete;
+    Providers& operator=(const Providers&) = delete;
+    // A replacement that goes puts the application's own providers back.
+    ~Providers();
+
+    // The app-wide state objects: the application's own, or the replacement set last.
+    static Providers& app();
+    // nullptr puts the application's own back. Tests set a fresh set of their own.
+    static void setApp(Providers* replacement);
 
     template <class T> void add(Factory<T> make) {
         entries_[typeid(T)].make = [make = std::move(make)]() -> std::unique_ptr<QObject> {
@@ -69,6 +80,9 @@ public:
 
 // Registers every state object of the libraries loaded (nothing is created here).
 void registerStateObjects(Providers& providers);
+
+// The state object of type T in the app-wide providers.
+template <class T> T& appState() { return Providers::app().read<T>(); }
 
 // The body of a state object's QML singleton factory: the object of the app-wide providers, kept
 // by C++. A type not registered yet raises a QML error and gives no object.

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <filesystem>
 #include <system_error>
@@ -18,17 +17,15 @@ const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
 
 json::Value readEntry(const QString& path) {
     if (QFileInfo(path).isDir()) throw FileSystemError("is a folder");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileSystemError(file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(file.errorString().toStdString());
+    const QByteArray bytes = readStrategyFileBytes(path);
     return json::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void readFolder(const QString& folder, json::Object& into) {
+    // Hidden names too: a strategy called ".json" is still one, and no temporary file ends so.
     const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir(folder).entryList({QStringLiteral("*.json")},
+                               QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                QDir::NoSort);
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
@@ -42,6 +39,31 @@ void readFolder(const QString& folder, json::Object& into) {
 }
 
 } // namespace
+
+QString fileSizeText(qint64 bytes) {
+    if (bytes < 1024 * 1024) return QString::number(bytes) + QStringLiteral(" bytes");
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+void checkStrategySize(const QString& what, qint64 bytes) {
+    if (bytes <= kMaxStrategyFileBytes) return;
+    throw FileSystemError(what.toStdString() + " is " + fileSizeText(bytes).toStdString() +
+                          ", too large for a strategy (at most " +
+                          fileSizeText(kMaxStrategyFileBytes).toStdString() + ")");
+}
+
+QByteArray readStrategyFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemError(path.toStdString() + ": " + file.errorString().toStdString());
+    checkStrategySize(path, file.size());
+    // Read no more than the limit allows, also when the file grows after the check.
+    const QByteArray bytes = file.read(kMaxStrategyFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw FileSystemError(path.toStdString() + ": " + file.errorString().toStdString());
+    checkStrategySize(path, bytes.size());
+    return bytes;
+}
 
 bool isMyStrategy(const QString& path) {
     return path.toLower().contains(QLatin1String("my_strat_files"));
@@ -88,14 +110,7 @@ std::string strategyFileText(const json::Object& tree) {
 }
 
 void writeStrategyFile(const QString& path, const json::Object& tree) {
-    const std::string text = strategyFileText(tree);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit())
-        throw FileSystemError("could not write " + path.toStdString() + ": " +
-                              file.errorString().toStdString());
+    writeFileSafely(path, QByteArray::fromStdString(strategyFileText(tree)));
 }
 
 } // namespace kestrow

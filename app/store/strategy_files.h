@@ -4,8 +4,8 @@
 // name, and the atomic four-space write. Paths are relative to the support folder, which is the
 // current directory.
 
-#include "errors.h"
 #include "json.h"
+#include "platform/safe_write.h"
 
 #include <QString>
 
@@ -16,11 +16,9 @@ namespace kestrow {
 inline const QString kSampleFolder = QStringLiteral("strat_files");
 inline const QString kOwnFolder = QStringLiteral("my_strat_files");
 
-// Reading, writing or probing a strategy file failed.
-class FileSystemError : public Error {
-public:
-    using Error::Error;
-};
+// Far above any real strategy: a larger file is refused before it is read, so that a stray
+// huge file neither stalls the application nor fills its memory.
+inline constexpr qint64 kMaxStrategyFileBytes = 4 * 1024 * 1024;
 
 // An own strategy lives under my_strat_files/, in whatever letter case.
 bool isMyStrategy(const QString& path);
@@ -38,14 +36,24 @@ QString fileNameFor(const QString& name);
 // Whether a file or folder exists at the path; a probe the system cannot answer fails.
 bool fileExists(const QString& path);
 
-// Every entry of strat_files/, then of my_strat_files/, in listing order, decoded as JSON under
-// its relative path. An entry that cannot be read or decoded is skipped with a console line.
+// "812 bytes", "52.4 MB".
+QString fileSizeText(qint64 bytes);
+// The bytes of a strategy file; one larger than kMaxStrategyFileBytes is refused unread with a
+// FileSystemError that names the file and its size.
+QByteArray readStrategyFileBytes(const QString& path);
+// Refuses a strategy text of more than kMaxStrategyFileBytes before anyone parses it; `what`
+// names where it came from.
+void checkStrategySize(const QString& what, qint64 bytes);
+
+// Every "*.json" file of strat_files/, then of my_strat_files/, in listing order, decoded as
+// JSON under its relative path. Other names (the hidden temporary files of saves among them)
+// are not strategies. An entry that cannot be read or decoded is skipped with a console line.
 json::Object readStrategyFolders();
 
 // The tree as strategy-file text: four spaces per level, keys in insertion order.
 std::string strategyFileText(const json::Object& tree);
-// Written to a temporary file beside the target, then renamed over it, so that a crash or a
-// full disk never leaves half a strategy behind.
+// Written safely (writeFileSafely): a failed write keeps the old file whole and throws a
+// FileSystemError naming the file and the cause.
 void writeStrategyFile(const QString& path, const json::Object& tree);
 
 } // namespace kestrow

@@ -42,15 +42,6 @@ json::Object newStrategy(const QString& name) {
     return tree;
 }
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileSystemError(file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileSystemError(file.errorString().toStdString());
-    return bytes;
-}
-
 // Parsed from the bytes, so that text that is not UTF-8 fails like text that is not JSON.
 json::Object strategyFromBytes(const QByteArray& bytes) {
     const json::Value value =
@@ -59,7 +50,7 @@ json::Object strategyFromBytes(const QByteArray& bytes) {
     return value.asObject();
 }
 
-Undo& undoHistory() { return NavigationService::instance().providers().read<Undo>(); }
+Undo& undoHistory() { return Providers::app().read<Undo>(); }
 
 // Both openings that nobody waits for end up as error reports when they fail.
 void reportUncaught() {
@@ -88,7 +79,7 @@ TreeProvider::~TreeProvider() { CrashReports::setStrategySource({}); }
 
 TreeProvider* TreeProvider::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<TreeProvider*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<TreeProvider>(); }));
+        js, [] { return &Providers::app().read<TreeProvider>(); }));
 }
 
 json::Object TreeProvider::_readStrategyFiles() { return readStrategyFolders(); }
@@ -118,7 +109,7 @@ void TreeProvider::load_strat_file(const QString& path) {
         consoleLine(QStringLiteral("File not existing."));
         return;
     }
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = readStrategyFileBytes(path);
     json::Object tree;
     try {
         tree = strategyFromBytes(bytes);
@@ -132,6 +123,7 @@ void TreeProvider::load_strat_file(const QString& path) {
     // Only now: a failed opening must not leave the old tree under the new path, where a save
     // or the cloud copy would write it over the unreadable file.
     path_ = path;
+    openDeleted_ = false;
     undoHistory().clear_history();
     setTree(std::move(tree));
     Preferences::getInstance([path](Preferences* preferences) {
@@ -162,7 +154,10 @@ bool TreeProvider::save_strat_file() {
     consoleLine(QStringLiteral("saving strat file ") + path_);
     writeStrategyFile(path_, tree_);
     CloudCopy::instance().saveSoon(path_, tree_);
-    if (copied) emit changed();
+    // A strategy deleted while it stayed open is stored again.
+    const bool restored = std::exchange(openDeleted_, false);
+    if (restored) registry_.set(path_.toStdString(), tree_);
+    if (copied || restored) emit changed();
     return copied;
 }
 
@@ -204,6 +199,7 @@ void TreeProvider::new_strat_file(const QString& name) {
 
 void TreeProvider::delete_strat_file_if_exists(std::optional<QString> path) {
     const QString target = path.value_or(path_);
+    if (target == path_) openDeleted_ = true;
     registry_.remove(target.toStdString());
     CloudCopy::instance().remove(target);
     if (!fileExists(target)) {

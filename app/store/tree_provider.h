@@ -29,6 +29,7 @@ class TreeProvider : public QObject {
     Q_PROPERTY(bool needsBacktest READ needsBacktest NOTIFY changed)
     Q_PROPERTY(bool runNow READ runNow NOTIFY changed)
     Q_PROPERTY(int aiRequestCount READ aiRequestCount NOTIFY changed)
+    Q_PROPERTY(bool openDeleted READ openDeleted NOTIFY changed)
 public:
     static inline const QString kFirstStrategy = QStringLiteral("my_strat_files/My First Strategy.json");
     static inline const QString kDefaultSample = QStringLiteral("strat_files/bigtechmomentum.json");
@@ -42,6 +43,8 @@ public:
     static TreeProvider* create(QQmlEngine* qml, QJSEngine* js);
 
     const QString& path() const { return path_; }
+    // Whether the open strategy's file was deleted while it stayed open; saving stores it again.
+    bool openDeleted() const { return openDeleted_; }
     const json::Object& tree() const { return tree_; }
     bool needsBacktest() const { return needsBacktest_; }
     bool runNow() const { return runNow_; }
@@ -75,7 +78,7 @@ public:
     // Makes, registers, opens and writes a new empty strategy; never overwrites one.
     void new_strat_file(const QString& name);
     // Removes the strategy from the registry, the cloud and the disk; the open path and tree
-    // stay, and nobody is notified.
+    // stay (the open one is marked deleted), and nobody is notified.
     void delete_strat_file_if_exists(std::optional<QString> path = std::nullopt);
     // Opens the current path again; a failure becomes an error report.
     void reload_tree();
@@ -96,6 +99,7 @@ private:
     void openAtStart(const std::optional<QString>& lastStrat);
 
     QString path_;
+    bool openDeleted_ = false;
     json::Object tree_;
     json::Object registry_;
     bool needsBacktest_ = true;

@@ -16,13 +16,13 @@ const StateObjectRegistration registered = StateObjectRegistration::of<Undo>();
 
 namespace {
 
-TreeProvider& openStrategy() { return NavigationService::instance().providers().read<TreeProvider>(); }
+TreeProvider& openStrategy() { return Providers::app().read<TreeProvider>(); }
 
 } // namespace
 
 Undo* Undo::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<Undo*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<Undo>(); }));
+        js, [] { return &Providers::app().read<Undo>(); }));
 }
 
 void Undo::add_action(Action action) {

@@ -3,6 +3,7 @@
 #include "ai/ai_client.h"
 #include "ai/ai_flows.h"
 #include "ai/apply_ai_proposal.h"
+#include "common/strategy_flows.h"
 #include "errors.h"
 #include "navigation/navigation_service.h"
 #include "platform/scheduler.h"
@@ -23,7 +24,7 @@ using ai::AiMode;
 
 namespace {
 
-Providers& providers() { return NavigationService::instance().providers(); }
+Providers& providers() { return Providers::app(); }
 TreeProvider& treeProvider() { return providers().read<TreeProvider>(); }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -132,8 +133,9 @@ QString MobileAskAiPageState::proposalCode() const {
 
 QString MobileAskAiPageState::problemsNote() const {
     if (!proposal_ || proposal_->problems.empty()) return {};
-    return QStringLiteral("This may not backtest: ") + qs(text::joined(proposal_->problems, "; ")) +
-           QStringLiteral(". You can still apply it and fix it by hand.");
+    QStringList problems;
+    for (const std::string& problem : proposal_->problems) problems.append(qs(problem));
+    return mayNotBacktestNote(problems) + QStringLiteral(" You can still apply it and fix it by hand.");
 }
 
 QString MobileAskAiPageState::applyText() const {

@@ -5,8 +5,9 @@
 #include "navigation/navigation_service.h"
 #include "editors/part_editor.h"
 #include "reports/error_boundary.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
-#include "common/strategy_opening.h"
+#include "common/strategy_flows.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -31,7 +32,7 @@ const std::array<std::pair<const char*, const char*>, 4> kExamples{{
 }};
 
 Providers& providers() {
-    return NavigationService::instance().providers();
+    return Providers::app();
 }
 
 QString month(const QDateTime& time) {
@@ -92,10 +93,7 @@ QVariantList MobileCreateModel::sentence() const {
 }
 
 QString MobileCreateModel::problemsNote() const {
-    const QStringList problems = session_.problems();
-    if (problems.isEmpty()) return {};
-    return QStringLiteral("This may not backtest: ") + problems.join(QStringLiteral("; ")) +
-           QLatin1Char('.');
+    return mayNotBacktestNote(session_.problems());
 }
 
 QString MobileCreateModel::backtestState() const {

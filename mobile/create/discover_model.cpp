@@ -3,6 +3,7 @@
 #include "discover_shelves.h"
 #include "navigation/navigation_service.h"
 #include "reports/error_boundary.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "common/strategy_cards.h"
 
@@ -14,7 +15,7 @@ namespace kestrow {
 namespace {
 
 TreeProvider& treeProvider() {
-    return NavigationService::instance().providers().read<TreeProvider>();
+    return Providers::app().read<TreeProvider>();
 }
 
 QString qs(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "node_editor.h"
 
+#include "state/providers.h"
 #include "studio/block_edits.h"
 #include "common/block_look.h"
 #include "condition_timeline.h"
@@ -37,7 +38,7 @@ constexpr std::array<std::string_view, 3> kIndicatorKeys = {"lhs-fn", "rhs-fn", 
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-template <class T> T& state() { return NavigationService::instance().providers().read<T>(); }
+template <class T> T& state() { return Providers::app().read<T>(); }
 
 // A key holds a value when it is there, not null and not the empty text.
 bool holdsValue(const Object& object, std::string_view key) {

@@ -4,6 +4,7 @@
 #include "numbers.h"
 #include "reports/error_boundary.h"
 #include "run/counter.h"
+#include "state/providers.h"
 #include "tables/all_symbols.h"
 #include "ticker_search.h"
 
@@ -64,7 +65,7 @@ void PartEditorDraft::setText(const QString& text) {
 }
 
 QVariantList PartEditorDraft::tickers() const {
-    const Counter& counter = NavigationService::instance().providers().read<Counter>();
+    const Counter& counter = Providers::app().read<Counter>();
     QVariantList list;
     for (const QString& ticker : tickers_)
         list.append(QVariantMap{{QStringLiteral("ticker"), ticker},

@@ -4,6 +4,7 @@
 #include "theme/palette.h"
 #include "reports/error_boundary.h"
 #include "run/counter.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 
 namespace kestrow {
@@ -19,7 +20,7 @@ const std::array<std::uint32_t, 38>& tickerColourChoices() {
 }
 
 void chooseTickerColour(const QString& ticker, const QColor& colour) {
-    Providers& providers = NavigationService::instance().providers();
+    Providers& providers = Providers::app();
     Counter& counter = providers.read<Counter>();
     counter.set_color_for_symbol(ticker, colour);
     emit counter.changed();

@@ -6,9 +6,11 @@
 #include "run/counter.h"
 #include "navigation/prompts.h"
 #include "state/mobile_nav.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "common/strategy_cards.h"
+#include "common/strategy_flows.h"
 
 #include <QPointer>
 
@@ -17,7 +19,7 @@ namespace kestrow {
 namespace {
 
 Providers& providers() {
-    return NavigationService::instance().providers();
+    return Providers::app();
 }
 
 QList<QByteArray> libraryRoles() {
@@ -82,33 +84,7 @@ void MobileLibraryModel::refresh() {
 }
 
 void MobileLibraryModel::newStrategy() {
-    guardQmlCall([&] {
-        const QPointer<MobileLibraryModel> page(this);
-        promptMobile(QStringLiteral("New strategy"), QStringLiteral("Name"),
-                     [page](const std::optional<QString>& answer) {
-            if (!answer || answer->trimmed().isEmpty() || !page) return;
-            const QString name = answer->trimmed();
-            const auto make = [page, name] {
-                if (!page) return;
-                Providers& state = providers();
-                state.read<TreeProvider>().new_strat_file(name);
-                Undo& undo = state.read<Undo>();
-                undo.clear_history();
-                undo.set_something_changed(false);
-                state.read<Counter>().clear_everything();
-                state.read<MobileNav>().go(MobileTab::studio);
-            };
-            Undo& undo = providers().read<Undo>();
-            if (!undo.somethingChanged()) return make();
-            confirmMobile(QStringLiteral("Discard unsaved changes?"),
-                          QStringLiteral("\u201C") + nameOf(providers().read<TreeProvider>().tree()) +
-                              QStringLiteral("\u201D has changes that are not saved."),
-                          [make](bool yes) {
-                              if (yes) make();
-                          },
-                          QStringLiteral("Discard"));
-        });
-    });
+    guardQmlCall([&] { kestrow::newStrategy(this); });
 }
 
 void MobileLibraryModel::deleteStrategy(const QString& path) {
@@ -122,9 +98,7 @@ void MobileLibraryModel::deleteStrategy(const QString& path) {
                 if (page) emit page->deleteDeclined(path);
                 return;
             }
-            TreeProvider& trees = providers().read<TreeProvider>();
-            trees.delete_strat_file_if_exists(path);
-            trees.notifyListeners();
+            kestrow::deleteStrategy(path);
         });
     });
 }

@@ -60,10 +60,12 @@ Column {
                     }
                     Label {
                         objectName: "resultsStatus"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: header.view.statusLine
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
+                        // A failure's text is read whole; every other status fits one line.
+                        wrapMode: header.view.failed ? Text.Wrap : Text.NoWrap
+                        elide: header.view.failed ? Text.ElideNone : Text.ElideRight
                         font.pixelSize: AppTheme.fontBody
                         color: header.view.statusAmber ? header.amber : header.muted
                     }
@@ -120,14 +122,25 @@ Column {
                 }
                 Label {
                     objectName: "resultsNote"
+                    textFormat: Text.PlainText
                     visible: !header.view.hasResults && !header.view.firstRun
                     Layout.fillWidth: true
                     text: header.view.emptyNote
                     wrapMode: Text.Wrap
-                    maximumLineCount: 2
+                    // A failure's text is read whole; the other notes are short.
+                    maximumLineCount: header.view.failed ? 1000 : 2
                     elide: Text.ElideRight
                     font.pixelSize: AppTheme.fontBody
                     color: header.view.statusAmber ? header.amber : header.muted
+                }
+                Label {
+                    objectName: "resultsRetryNote"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    text: header.view.retryNote
+                    wrapMode: Text.Wrap
+                    font.pixelSize: AppTheme.fontLabel
+                    color: header.muted
                 }
                 RowLayout {
                     visible: header.view.firstRun && header.view.symbolsLine !== ""
@@ -154,7 +167,10 @@ Column {
                 icon.height: 18
                 flat: false
                 highlighted: false
-                Material.background: AppTheme.primarySelected
+                // A see-through fill is drawn through the button's shadow layer as a dark
+                // smudge: the tonal colour is mixed onto the surface beforehand instead.
+                Material.elevation: 0
+                Material.background: Qt.tint(AppTheme.surface, AppTheme.primarySelected)
                 Material.foreground: Material.accentColor
                 font.capitalization: Font.MixedCase
                 onClicked: header.view.retry()

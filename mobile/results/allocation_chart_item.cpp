@@ -5,6 +5,7 @@
 #include "results_text.h"
 #include "run/counter.h"
 #include "run/offset_providor.h"
+#include "state/providers.h"
 
 #include <QPainter>
 #include <QVariantMap>
@@ -20,7 +21,7 @@ const QColor kLabel = QColor::fromRgba(theme::chartLabel);
 } // namespace
 
 AllocationChartItem::AllocationChartItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    guardQmlCall([this] { load(NavigationService::instance().providers().read<Counter>()); });
+    guardQmlCall([this] { load(Providers::app().read<Counter>()); });
 }
 
 void AllocationChartItem::load(const Counter& counter) {
@@ -131,7 +132,7 @@ void AllocationChartItem::scrubTo(double x) {
         if (day == scrubbed_) return;
         scrubbed_ = day;
         emit scrubbed();
-        NavigationService::instance().providers().read<OffsetProvidor>().setoffset(day);
+        Providers::app().read<OffsetProvidor>().setoffset(day);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "results_text.h"
 #include "run/counter.h"
 #include "run/offset_providor.h"
+#include "state/providers.h"
 #include "tables/all_symbols.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ QString shareText(double share, double total) {
 HoldingsModel::HoldingsModel(QObject* parent)
     : KeyedListModel({"ticker", "name", "colour", "share", "percent", "value"}, parent) {
     guardQmlCall([this] {
-        Providers& providers = NavigationService::instance().providers();
+        Providers& providers = Providers::app();
         counter_ = &providers.read<Counter>();
         cursor_ = &providers.read<OffsetProvidor>();
         connect(cursor_, &OffsetProvidor::changed, this, &HoldingsModel::refresh);

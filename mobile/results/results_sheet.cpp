@@ -4,6 +4,7 @@
 #include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "run/results_sheet_mark.h"
+#include "state/providers.h"
 
 namespace kestrow {
 
@@ -16,7 +17,7 @@ constexpr int kBadgeMs = 8000;
 
 ResultsSheetState::ResultsSheetState(QObject* parent) : QObject(parent) {
     guardQmlCall([this] {
-        counter_ = &NavigationService::instance().providers().read<Counter>();
+        counter_ = &Providers::app().read<Counter>();
         counter_->openResultsSheet();
         connect(counter_, &Counter::changed, this, &ResultsSheetState::onCounter);
         onCounter();

@@ -9,6 +9,7 @@
 #include "results_text.h"
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "tables/all_symbols.h"
 
@@ -25,7 +26,7 @@ namespace {
 const char* const kDayPattern = "MMM d, y";
 const QString kSep = QStringLiteral(" \u00b7 ");
 
-Providers& providers() { return NavigationService::instance().providers(); }
+Providers& providers() { return Providers::app(); }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -84,6 +85,8 @@ ResultsView::ResultsView(QObject* parent) : QObject(parent) {
         connect(counter_, &Counter::changed, this, &ResultsView::changed);
         connect(autoRun_, &MobileAutoRun::changed, this, &ResultsView::changed);
         connect(tree_, &TreeProvider::changed, this, &ResultsView::changed);
+        connect(counter_, &Counter::changed, this, &ResultsView::followRetry);
+        connect(autoRun_, &MobileAutoRun::changed, this, &ResultsView::followRetry);
     });
 }
 
@@ -135,6 +138,25 @@ QString ResultsView::symbolsLine() const {
     const int n = counter().symbolsLoading();
     if (n <= 0) return {};
     return QStringLiteral("Loading prices for %1 %2").arg(n).arg(n == 1 ? "symbol" : "symbols");
+}
+
+QString ResultsView::retryNote() const {
+    const std::optional<QDateTime> at = autoRun().nextRetryAt();
+    if (!at || !failed()) return {};
+    const qint64 ms = std::max<qint64>(0, Scheduler::instance().now().msecsTo(*at));
+    const qint64 seconds = std::max<qint64>(1, (ms + 999) / 1000);
+    return QStringLiteral("Trying again in %1 s").arg(seconds);
+}
+
+void ResultsView::followRetry() {
+    retryTick_.stop();
+    if (const std::optional<QDateTime> at = autoRun().nextRetryAt()) {
+        // Wake when the whole seconds left change.
+        const qint64 ms = Scheduler::instance().now().msecsTo(*at);
+        const qint64 toNextSecond = ms % 1000 == 0 ? 1000 : ms % 1000;
+        if (ms > 0) retryTick_.start(static_cast<int>(toNextSecond));
+    }
+    emit retryNoteChanged();
 }
 
 // ---- range picker ----

@@ -3,6 +3,7 @@
 // What the results header and the figure cards show, worked out from Counter, MobileAutoRun and
 // the open strategy at every notification; the QML only lays it out.
 
+#include "platform/scheduler.h"
 #include "theme/theme_tokens.h"
 
 #include <QColor>
@@ -37,6 +38,8 @@ class ResultsView : public QObject {
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
     Q_PROPERTY(QString emptyNote READ emptyNote NOTIFY changed)
     Q_PROPERTY(QString symbolsLine READ symbolsLine NOTIFY changed)
+    // While a failed run waits for its next try: when that is ("Trying again in 12 s").
+    Q_PROPERTY(QString retryNote READ retryNote NOTIFY retryNoteChanged)
     // ---- range picker ----
     Q_PROPERTY(QString rangeKey READ rangeKey NOTIFY changed)
     Q_PROPERTY(QString customTooltip READ customTooltip NOTIFY changed)
@@ -76,6 +79,7 @@ public:
     QString emptyTitle() const;
     QString emptyNote() const;
     QString symbolsLine() const;
+    QString retryNote() const;
 
     QString rangeKey() const;
     QString customTooltip() const;
@@ -114,6 +118,7 @@ public:
 
 signals:
     void changed();
+    void retryNoteChanged();
 
 private:
     Counter& counter() const;
@@ -121,10 +126,13 @@ private:
     TreeProvider& tree() const;
     double figure(const char* key) const;
     void runNow();
+    // Keeps the retry note counting down once a second while a retry waits.
+    void followRetry();
 
     QPointer<Counter> counter_;
     QPointer<MobileAutoRun> autoRun_;
     QPointer<TreeProvider> tree_;
+    Timer retryTick_{[this] { followRetry(); }};
 };
 
 // The change a next-trade line shows for a target weight a and a current weight b, both as

@@ -6,6 +6,7 @@
 #include "results_text.h"
 #include "run/counter.h"
 #include "run/offset_providor.h"
+#include "state/providers.h"
 
 #include <QPainter>
 
@@ -33,7 +34,7 @@ int monthStep(double months, double width) {
 ValueChartItem::ValueChartItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     guardQmlCall([this] {
-        const Counter& counter = NavigationService::instance().providers().read<Counter>();
+        const Counter& counter = Providers::app().read<Counter>();
         setSeries(counter.spySeries(), counter.totalValueSeries());
     });
 }
@@ -184,7 +185,7 @@ QVariantMap ValueChartItem::track(double x) {
             tracked.insert("spyY", yOf(spy_[*i].value));
             tracked.insert("spyValue", simpleCurrency(spy_[*i].value));
         }
-        NavigationService::instance().providers().read<OffsetProvidor>().setoffset(point.day);
+        Providers::app().read<OffsetProvidor>().setoffset(point.day);
         return tracked;
     }, QVariantMap());
 }

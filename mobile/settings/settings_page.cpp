@@ -11,6 +11,7 @@
 #include "run/counter.h"
 #include "run/offset_providor.h"
 #include "navigation/prompts.h"
+#include "state/providers.h"
 
 #include <QDir>
 #include <QPointer>
@@ -41,7 +42,7 @@ QString hostOf(const QString& address) {
 }
 
 Providers& providers() {
-    return NavigationService::instance().providers();
+    return Providers::app();
 }
 
 } // namespace
@@ -127,6 +128,8 @@ void MobileSettingsModel::_saveAlpaca() {
 
 void MobileSettingsModel::editAlpacaKeyId(const QString& text) {
     guardQmlCall([&] {
+        // Masked from this keystroke on, before the queued write gets to it.
+        CrashReports::addSecret(text.trimmed(), kAlpacaKeyEntry);
         keyId_ = text;
         _saveAlpaca();
     });
@@ -134,6 +137,7 @@ void MobileSettingsModel::editAlpacaKeyId(const QString& text) {
 
 void MobileSettingsModel::editAlpacaSecret(const QString& text) {
     guardQmlCall([&] {
+        CrashReports::addSecret(text.trimmed(), kAlpacaSecretEntry);
         secret_ = text;
         _saveAlpaca();
     });
@@ -141,6 +145,7 @@ void MobileSettingsModel::editAlpacaSecret(const QString& text) {
 
 void MobileSettingsModel::editOpenAiKey(const QString& text) {
     guardQmlCall([&] {
+        CrashReports::addSecret(text.trimmed(), kOpenAiKeyEntry);
         aiKey_ = text;
         emit changed();
         OpenAiCredentials::saveOwn(text);

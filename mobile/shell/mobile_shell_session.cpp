@@ -6,6 +6,7 @@
 #include "run/mobile_auto_run.h"
 #include "run/offset_providor.h"
 #include "settings/settings_page.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 
 #include <QPointer>
@@ -36,11 +37,11 @@ void tearDownShell(Providers& providers) {
 }
 
 MobileShellSession::~MobileShellSession() {
-    tearDownShell(NavigationService::instance().providers());
+    tearDownShell(Providers::app());
 }
 
 void MobileShellSession::classBegin() {
-    setUpShell(NavigationService::instance().providers(), this);
+    setUpShell(Providers::app(), this);
 }
 
 } // namespace kestrow

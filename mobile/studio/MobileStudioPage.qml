@@ -174,7 +174,7 @@ Page {
                     Behavior on opacity { NumberAnimation { duration: 150 } }
                 }
                 SaveState {
-                    unsaved: Undo.somethingChanged
+                    unsaved: studio.unsaved
                     onSaveRequested: studio.save()
                 }
                 ToolButton {

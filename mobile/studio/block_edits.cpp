@@ -2,6 +2,7 @@
 
 #include "navigation/navigation_service.h"
 #include "numbers.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "strategy_tree.h"

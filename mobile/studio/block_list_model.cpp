@@ -7,6 +7,7 @@
 #include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "run/offset_providor.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "studio_state.h"

@@ -4,6 +4,7 @@
 #include "ask_ai/ask_ai_page.h"
 #include "block_edits.h"
 #include "block_rows.h"
+#include "common/strategy_flows.h"
 #include "navigation/navigation_service.h"
 #include "editors/node_editor.h"
 #include "editors/part_editor.h"
@@ -13,6 +14,7 @@
 #include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "state/mobile_nav.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "strategy_tree.h"
@@ -66,9 +68,9 @@ void StudioPage::refresh() {
         problemsText_.clear();
         if (hasRows_) {
             const std::vector<std::string> problems = problemsWith(tree, All_symbols().keySet());
-            if (!problems.empty())
-                problemsText_ = QStringLiteral("This may not backtest: ") +
-                                qs(text::joined(problems, "; ")) + QStringLiteral(".");
+            QStringList texts;
+            for (const std::string& problem : problems) texts.append(qs(problem));
+            problemsText_ = mayNotBacktestNote(texts);
         }
 
         parts_.clear();
@@ -107,6 +109,10 @@ QString StudioPage::tidyMenuText() const {
         .arg(tidyCount_ == 1 ? QStringLiteral("block") : QStringLiteral("blocks"));
 }
 
+bool StudioPage::unsaved() const {
+    return appState<Undo>().somethingChanged() || appState<TreeProvider>().openDeleted();
+}
+
 void StudioPage::save() {
     guardQmlCall([] {
         const bool copied = appState<TreeProvider>().save_strat_file();
@@ -117,38 +123,7 @@ void StudioPage::save() {
 }
 
 void StudioPage::newStrategy() {
-    const QPointer<StudioPage> self(this);
-    guardQmlCall([self] {
-        promptMobile(QStringLiteral("New strategy"), QStringLiteral("Name"),
-                     [self](const std::optional<QString>& answer) {
-            const QString name = answer.value_or(QString()).trimmed();
-            if (!self || name.isEmpty()) return;
-            const auto make = [self, name] {
-                if (!self) return;
-                guardQmlCall([&] {
-                    appState<TreeProvider>().new_strat_file(name);
-                    appState<Undo>().clear_history();
-                    appState<Undo>().set_something_changed(false);
-                    appState<Counter>().clear_everything();
-                });
-            };
-            if (!appState<Undo>().somethingChanged()) {
-                make();
-                return;
-            }
-            // Making a strategy replaces the open one, so unsaved edits are asked about first,
-            // as when another strategy is opened; asked once the name's dialog has gone.
-            Scheduler::instance().singleShot(0, self, [make] {
-                const QString open = treeText(appState<TreeProvider>().tree(), "name");
-                confirmMobile(QStringLiteral("Discard unsaved changes?"),
-                              QStringLiteral("“%1” has changes that are not saved.").arg(open),
-                              [make](bool discard) {
-                                  if (discard) make();
-                              },
-                              QStringLiteral("Discard"));
-            });
-        });
-    });
+    guardQmlCall([this] { kestrow::newStrategy(this); });
 }
 
 void StudioPage::discardChanges() {
@@ -174,9 +149,7 @@ void StudioPage::deleteStrategy() {
                       [self](bool yes) {
                           if (!yes || !self) return;
                           guardQmlCall([] {
-                              TreeProvider& tree = appState<TreeProvider>();
-                              tree.delete_strat_file_if_exists(tree.path());
-                              tree.notifyListeners();
+                              kestrow::deleteStrategy(appState<TreeProvider>().path());
                               appState<MobileNav>().go(MobileTab::library);
                           });
                       });

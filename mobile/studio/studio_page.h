@@ -31,6 +31,8 @@ class StudioPage : public QObject {
     Q_PROPERTY(int tidyCount READ tidyCount NOTIFY changed)
     Q_PROPERTY(bool tidyCardShown READ tidyCardShown NOTIFY changed)
     Q_PROPERTY(QString tidyMenuText READ tidyMenuText NOTIFY changed)
+    // "Save" is offered: unsaved edits, or the open strategy's file was deleted.
+    Q_PROPERTY(bool unsaved READ unsaved NOTIFY changed)
 public:
     static constexpr int kSentenceLimit = 300;
 
@@ -47,6 +49,7 @@ public:
     int tidyCount() const { return tidyCount_; }
     bool tidyCardShown() const;
     QString tidyMenuText() const;
+    bool unsaved() const;
 
     Q_INVOKABLE void save();
     // Asks for a name, then, while there are unsaved changes, whether to discard them.

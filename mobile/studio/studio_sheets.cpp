@@ -112,7 +112,7 @@ void afterSheet(const QString& message) {
 
 StudioSheets* StudioSheets::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<StudioSheets*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<StudioSheets>(); }));
+        js, [] { return &Providers::app().read<StudioSheets>(); }));
 }
 
 // ---- add-block sheet ----

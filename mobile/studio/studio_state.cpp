@@ -17,7 +17,7 @@ const StateObjectRegistration registered = StateObjectRegistration::of<StudioSta
 
 StudioState* StudioState::create(QQmlEngine*, QJSEngine* js) {
     return static_cast<StudioState*>(stateObjectForQml(
-        js, [] { return &NavigationService::instance().providers().read<StudioState>(); }));
+        js, [] { return &Providers::app().read<StudioState>(); }));
 }
 
 void StudioState::setShowAllBlocks(bool on) {
@@ -26,7 +26,7 @@ void StudioState::setShowAllBlocks(bool on) {
         if (prefs) prefs->set(kShowAllBlocksKey, on);
     });
     emit changed();
-    NavigationService::instance().providers().read<TreeProvider>().notifyListeners();
+    Providers::app().read<TreeProvider>().notifyListeners();
 }
 
 void StudioState::loadShowAllBlocks() {

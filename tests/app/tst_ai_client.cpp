@@ -286,6 +286,23 @@ private slots:
         QCOMPARE(completion(), expected);
     }
 
+    // The service's error text is shown to the user: a key it echoes is masked there, also one
+    // that no key pattern would know.
+    void aServerErrorEchoingTheKeyShowsItMasked_data() {
+        QTest::addColumn<QByteArray>("body");
+        const std::string key = "org7Kx9Qw2Zr7Lm4Tn8Vb3";
+        QTest::newRow("service message")
+            << QByteArray::fromStdString(FakeChatService::errorBody("key " + key + " is broken"));
+        QTest::newRow("body text") << QByteArray::fromStdString("key " + key + " is broken");
+    }
+    void aServerErrorEchoingTheKeyShowsItMasked() {
+        QFETCH(QByteArray, body);
+        qputenv("OPENAI_API_KEY", "org7Kx9Qw2Zr7Lm4Tn8Vb3");
+        for (int attempt = 0; attempt < 2; ++attempt) // a 500 is tried twice
+            chat_->addCompletion({500, body.toStdString()});
+        QCOMPARE(completion(), QString("failed: OpenAI request failed (500): key [redacted] is broken"));
+    }
+
     void onlyFailuresThatMayPassAreTriedAgain_data() {
         QTest::addColumn<int>("firstStatus");
         QTest::addColumn<int>("sent");

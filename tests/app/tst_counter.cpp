@@ -45,22 +45,25 @@ private slots:
         QTest::addColumn<std::exception_ptr>("error");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("snackBar");
+        QTest::addColumn<bool>("reported");
         QTest::addColumn<bool>("popup");
         const QString history =
             QStringLiteral("not enough price history in this date range for the strategy's indicators");
         QTest::newRow("BacktestException")
             << std::make_exception_ptr(BacktestException(history.toStdString())) << history
-            << QStringLiteral("Error: ") + history << false;
+            << QStringLiteral("Error: ") + history << true << false;
+        // The service's refusal is said in the header, in its own words, and is no error report.
         QTest::newRow("HttpError")
             << std::make_exception_ptr(HttpError("could not load SPY from Alpaca (403): forbidden", 403))
-            << "Something went wrong" << QString() << true;
+            << "could not load SPY from Alpaca (403): forbidden" << QString() << false << false;
         QTest::newRow("FormatError") << std::make_exception_ptr(FormatError("Invalid double"))
-                                     << "Something went wrong" << QString() << true;
+                                     << "Something went wrong" << QString() << true << true;
     }
     void failuresKeepTheOldResults() {
         QFETCH(std::exception_ptr, error);
         QFETCH(QString, header);
         QFETCH(QString, snackBar);
+        QFETCH(bool, reported);
         QFETCH(bool, popup);
         RunFixture f;
         startRun(f, 1);
@@ -83,9 +86,34 @@ private slots:
         QVERIFY(!f.tree->runNow());
         const QString errorSnack = snackBar.isEmpty() ? QString() : snackBar + " (3 s)";
         QCOMPARE(f.navigation.snackBars.filter("Error: ").value(0), errorSnack);
-        QCOMPARE(CrashReports::reports().size(), 1);
-        QCOMPARE(CrashReports::reports().first().kind, QStringLiteral("Backtest error"));
+        QCOMPARE(CrashReports::reports().size(), reported ? 1 : 0);
+        if (reported) QCOMPARE(CrashReports::reports().first().kind, QStringLiteral("Backtest error"));
         QCOMPARE(f.navigation.popups.size(), popup ? 1 : 0);
+    }
+
+    // The same unexpected failure again (Retry, or an edit that fails the same way) is recorded
+    // but raises no second popup; another one, or the same after a success, does.
+    void anUnexpectedErrorPopsUpOnceUntilItChanges() {
+        RunFixture f;
+        const auto failWith = [&f](const std::string& text, std::size_t call) {
+            startRun(f, call + 1);
+            f.runner.fail(FormatError(text), call);
+            QTest::qWait(20); // the popup is put up from a zero-delay timer
+            if (f.navigation.closePopup) std::exchange(f.navigation.closePopup, {})();
+        };
+        failWith("Invalid double", 0);
+        QCOMPARE(f.navigation.popups.size(), 1);
+        f.clock.advance(11'000); // past the error reports' own repeat window
+        failWith("Invalid double", 1);
+        QCOMPARE(CrashReports::reports().size(), 2);
+        QCOMPARE(f.navigation.popups.size(), 1);
+        failWith("Invalid date", 2);
+        QCOMPARE(f.navigation.popups.size(), 2);
+        startRun(f, 4);
+        f.runner.succeed(smallResult(), 3);
+        f.clock.advance(11'000);
+        failWith("Invalid date", 4);
+        QCOMPARE(f.navigation.popups.size(), 3);
     }
 
     void theRequestCarriesTheSettingsAndACopyOfTheTree() {
@@ -176,13 +204,19 @@ private slots:
         RunFixture f;
         ConsoleCapture console;
         startRun(f, 1);
-        f.runner.fail(HttpError("could not load SPY: key " + kOwnKeyId.toStdString() + " secret " +
-                                kOwnSecret.toStdString()));
+        f.runner.fail(StateError("could not load SPY: key " + kOwnKeyId.toStdString() + " secret " +
+                                 kOwnSecret.toStdString()));
         const QString printed = console.text();
-        QVERIFY(printed.contains("backtest error HttpError: could not load SPY"));
+        QVERIFY(printed.contains("backtest error StateError: could not load SPY"));
         const QString report = CrashReports::reports().value(0).toText();
         QVERIFY(report.contains("could not load SPY"));
-        for (const QString& text : {printed, report, f.counter->lastErrorText()}) {
+        // A service's failure is shown in the header in its own words.
+        startRun(f, 2);
+        f.runner.fail(HttpError("could not load SPY: key " + kOwnKeyId.toStdString() + " secret " +
+                                kOwnSecret.toStdString(), 403));
+        const QString header = f.counter->lastErrorText();
+        QVERIFY2(header.startsWith("could not load SPY: key "), qPrintable(header));
+        for (const QString& text : {printed, report, header}) {
             QVERIFY2(!text.contains(kOwnKeyId), qPrintable(text));
             QVERIFY2(!text.contains(kOwnSecret), qPrintable(text));
         }
@@ -271,8 +305,12 @@ private slots:
         f.advance(200);
         QVERIFY(QTest::qWaitFor([&] { return !f.counter->loading(); }, 10000));
         qunsetenv("KESTROW_MARKET_DATA_URL");
-        QCOMPARE(f.counter->lastErrorText(), QStringLiteral("Something went wrong"));
-        QVERIFY(CrashReports::reports().value(0).error.startsWith("HttpError: could not load "));
+        // Whichever symbol's refusal came first: SPY's 403, or QQQ's 404 with no page scripted.
+        const QString header = f.counter->lastErrorText();
+        QVERIFY2(header.startsWith("could not load ") && header.contains(" from Alpaca (40"),
+                 qPrintable(header));
+        QCOMPARE(f.counter->lastFailure(), RunFailure::lasting);
+        QVERIFY(CrashReports::reports().isEmpty());
         QCOMPARE(f.counter->dates().size(), 22);
         // The service's words are shown, the keys it echoed are not.
         QVERIFY2(console.text().contains("forbidden: key [redacted] with secret [redacted]"),

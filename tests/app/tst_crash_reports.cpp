@@ -362,6 +362,55 @@ private slots:
                                     << "not enough price history";
     }
 
+    // Each row registers its secrets in order, as "holder=value" ("=value" for none). Secrets
+    // live for the run, so every row has keys of its own.
+    void redactsEveryRunOfASecret_data() {
+        QTest::addColumn<QStringList>("registered");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const auto typing = [](const QString& holder, const QString& key) {
+            QStringList steps;
+            for (int n = 1; n <= key.size(); ++n) steps << holder + "=" + key.left(n);
+            return steps;
+        };
+        const QString a = "AYID7Q2W9E4R1T5Y6U8I";
+        QTest::newRow("typed key") << typing("alpaca_api_key", a) << "key " + a + " refused"
+                                   << "key [redacted] refused";
+        const QString b = "BYID7Q2W9E4R1T5Y6U8I";
+        QTest::newRow("a run of the typed key")
+            << typing("alpaca_api_key", b) << "key " + b.mid(3, 9) + " refused"
+            << "key [redacted] refused";
+        const QString c = "CYID7Q2W9E4R1T5Y6U8I";
+        QStringList shorterFirst;
+        for (int n = 8; n <= c.size(); ++n) shorterFirst << "=" + c.left(n);
+        QTest::newRow("shorter ones registered first") << shorterFirst << "x" + c + "y" << "x[redacted]y";
+        const QString d = "DYID7Q2W9E4R1T5Y6U8I";
+        QTest::newRow("seven characters are no run")
+            << typing("alpaca_api_key", d) << d.left(7) + " " + d.mid(4, 8)
+            << d.left(7) + " [redacted]";
+        QTest::newRow("backspace keeps the shorter value")
+            << typing("alpaca_api_key", d) + QStringList{"alpaca_api_key=" + d.left(19)}
+            << d.left(19) + "!" + d.mid(12) << "[redacted]![redacted]";
+        QTest::newRow("a replaced key stays masked")
+            << QStringList{"openai_api_key=EOLDKEY-0123456789", "openai_api_key=ENEWKEY-9876543210"}
+            << "EOLDKEY-0123456789 ENEWKEY-9876543210" << "[redacted] [redacted]";
+        const QString f = "FYID7Q2W9E4R1T5Y6U8I";
+        QTest::newRow("another holder's value stays")
+            << QStringList{"alpaca_api_secret=" + f.left(10), "alpaca_api_key=" + f}
+            << f.left(10) + " " + f << "[redacted] [redacted]";
+    }
+
+    void redactsEveryRunOfASecret() {
+        QFETCH(QStringList, registered);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        for (const QString& entry : registered) {
+            const qsizetype equals = entry.indexOf(QLatin1Char('='));
+            CrashReports::addSecret(entry.mid(equals + 1), entry.left(equals));
+        }
+        QCOMPARE(redactSecrets(text), expected);
+    }
+
     void redactsKeysTokensAndKeyBearingAddresses() {
         QFETCH(QString, text);
         QFETCH(QString, expected);

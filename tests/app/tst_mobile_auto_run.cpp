@@ -143,8 +143,8 @@ private slots:
         QVERIFY(!changed.isEmpty());
     }
 
-    // A run that keeps failing with no results shown is retried ever more slowly; a change of
-    // the strategy starts the waiting from the beginning.
+    // A run that keeps failing in a way that may pass by itself, with no results shown, is
+    // retried ever more slowly; a change of the strategy starts the waiting from the beginning.
     void failingRunsBackOff() {
         RunFixture f;
         f.attachAutoRun();
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(f.waitForCalls(1));
         QList<int> gaps;
         for (int i = 0; i < 9; ++i) {
-            f.runner.fail(BacktestException(kNotEnoughHistoryMessage));
+            f.runner.fail(HttpError("could not load SPY from Alpaca (503): unavailable", 503));
             const QDateTime failedAt = f.clock.now();
             const std::size_t before = f.runner.calls.size();
             while (f.runner.calls.size() == before && failedAt.msecsTo(f.clock.now()) < 70'000)
@@ -162,7 +162,7 @@ private slots:
         }
         QCOMPARE(gaps, QList<int>({700, 1400, 2800, 5600, 11200, 22400, 44800, 60000, 60000}));
 
-        f.runner.fail(BacktestException(kNotEnoughHistoryMessage));
+        f.runner.fail(HttpError("could not load SPY from Alpaca (503): unavailable", 503));
         f.firstAsset().set("ticker", "QQQ");
         f.tree->set_needs_backtest(true, false);
         const QDateTime editedAt = f.clock.now();

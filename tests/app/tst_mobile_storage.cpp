@@ -1,14 +1,18 @@
 // Storage preparation: folders, the bundled files copied over old copies, the current folder.
 
+#include "console_capture.h"
 #include "errors.h"
+#include "failing_file_layer.h"
 #include "startup/mobile_storage.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace kestrow;
+using namespace kestrow::testing;
 
 namespace {
 
@@ -100,6 +104,59 @@ private slots:
                      QStringLiteral("Unable to load asset: lib/func_list.json"));
         }
         QCOMPARE(QDir::currentPath(), previous_);
+    }
+
+    void aFailedCopyKeepsTheOldCopyAndNamesTheCause() {
+        prepareMobileStorage(bundle_->path(), support_->path());
+        const QDir support(support_->path());
+        QVERIFY(write(support.filePath("strat_files/a.json"), "the copy of the last start"));
+        try {
+            FailingFileLayer full(FailingFileLayer::Step::write, ENOSPC, 5);
+            prepareMobileStorage(bundle_->path(), support_->path());
+            QFAIL("a failed copy must end start-up");
+        } catch (const Error& error) {
+            QCOMPARE(QString::fromStdString(error.message()),
+                     "Could not save " + support.filePath("strat_files/a.json") +
+                         ": No space left on device");
+        }
+        QCOMPARE(read(support.filePath("strat_files/a.json")), QByteArray("the copy of the last start"));
+        QCOMPARE(QDir(support.filePath("strat_files")).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"a.json", "b.json"}));
+    }
+
+    void leftoversOfUnfinishedSavesAreRemovedAtStart_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageSeconds"); // negative: written after this process started
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("ours") << "my_strat_files/.Mine.json.Ab12Cd.saving" << 60 << true;
+        QTest::newRow("the earlier save file's") << "my_strat_files/Mine.json.Xy34Zw" << 60 << true;
+        QTest::newRow("a sample's") << "strat_files/.a.json.Qq11Rr.saving" << 60 << true;
+        QTest::newRow("a lib file's") << "lib/.core_strat.txt.Zz99Yy.saving" << 60 << true;
+        QTest::newRow("another instance saving now")
+            << "my_strat_files/.Mine.json.Ab12Cd.saving" << -60 << false;
+        QTest::newRow("a strategy") << "my_strat_files/Mine.json" << 60 << false;
+        QTest::newRow("a file of the user's") << "my_strat_files/Mine.json.backup" << 60 << false;
+        QTest::newRow("a hidden file of the user's") << "my_strat_files/.notes" << 60 << false;
+    }
+
+    void leftoversOfUnfinishedSavesAreRemovedAtStart() {
+        QFETCH(QString, name);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        const QString path = QDir(support_->path()).filePath(name);
+        QVERIFY(write(path, R"({"step":"root","name":"Mine"})"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+
+        ConsoleCapture console;
+        prepareMobileStorage(bundle_->path(), support_->path());
+        QCOMPARE(QFile::exists(path), !removed);
+        QCOMPARE(console.lines(),
+                 removed ? QStringList{"removed the leftover of an unfinished save: " + path}
+                         : QStringList{});
     }
 
 private:

@@ -2,12 +2,15 @@
 // and the root screen, and nothing of the application starts behind a disabled build.
 
 #include "platform/channel_registry.h"
+#include "fake_scheduler.h"
 #include "fake_web.h"
 #include "generated_plugin_registrant.h"
+#include "startup/analytics.h"
 #include "startup/main.h"
 #include "state/mobile_nav.h"
 #include "startup/mobile_storage.h"
 #include "navigation/navigation_service.h"
+#include "state/providers.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +78,7 @@ private slots:
         // The window manager was never asked to show the window (the host shows it itself).
         QTest::qWait(50);
         QVERIFY(!view.isVisible());
-        QVERIFY(!NavigationService::instance().providers().anyCreated());
+        QVERIFY(!Providers::app().anyCreated());
         QVERIFY(!NavigationService::instance().hasContext());
         // The support folder was still prepared: storage comes before the remote check.
         QCOMPARE(QDir::currentPath(),
@@ -102,10 +105,54 @@ private slots:
         QCOMPARE(view.title(), QStringLiteral("Kestrow"));
         QTRY_VERIFY(view.isVisible());
         QVERIFY(NavigationService::instance().hasContext());
-        auto* nav = NavigationService::instance().providers().existing<MobileNav>();
+        auto* nav = Providers::app().existing<MobileNav>();
         QVERIFY2(nav, "the shell reads the tab state while it is built");
         QCOMPARE(nav->tab(), MobileTab::create);
         QVERIFY(view.rootObject()->findChild<QObject*>(QStringLiteral("mobileShell")));
+    }
+
+    // Silent hosts: the window shows the start-up screen from the first frame, the analytics hit
+    // goes out beside the remote check instead of before it, and the first screen comes when
+    // the remote check's own limit runs out.
+    void silentHostsHoldTheFirstScreenOnlyForTheRemoteLimit() {
+        FakeWeb web;
+        web.hang(kPath);
+        web.hang("/g/collect");
+        qputenv("KESTROW_STATIC_HOST", web.address().toUtf8());
+        qputenv("KESTROW_ANALYTICS_URL", web.address().toUtf8());
+        qputenv("KESTROW_ANALYTICS_ID", "G-TEST");
+        FakeScheduler clock;
+        Scheduler::setInstance(&clock);
+
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(900, 700);
+        std::optional<StartOutcome> outcome;
+        kestrow::main(view, [&outcome](StartOutcome o) { outcome = o; });
+        QVERIFY(view.rootObject());
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("startupScreen"));
+        QVERIFY(view.rootObject()->findChild<QObject*>(QStringLiteral("startupMark")));
+        QVERIFY(view.rootObject()->findChild<QObject*>(QStringLiteral("startupProgress")));
+
+        QVERIFY(QTest::qWaitFor([&web] { return web.seen().size() == 2; }, 5000));
+        QStringList paths;
+        for (const auto& request : web.seen())
+            paths << QString::fromStdString(request.path);
+        paths.sort();
+        QCOMPARE(paths, QStringList({"/g/collect", QString::fromStdString(kPath)}));
+        QVERIFY(!outcome);
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("startupScreen"));
+
+        clock.advance(kStartRequestTimeoutMs - 1);
+        QTest::qWait(20);
+        QVERIFY(!outcome);
+        clock.advance(1);
+        QVERIFY(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 5000));
+        QCOMPARE(*outcome, StartOutcome::rootShown);
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("myApp"));
+        Scheduler::setInstance(nullptr);
+        qunsetenv("KESTROW_ANALYTICS_URL");
+        qunsetenv("KESTROW_ANALYTICS_ID");
     }
 
 private:
@@ -123,4 +170,5 @@ private:
 };
 
 QTEST_MAIN(TestStartup)
+#include "state/providers.h"
 #include "tst_startup.moc"

@@ -2,6 +2,7 @@
 // opening, saving, copying a sample, deleting, the start-up opening and what error reports say.
 
 #include "console_capture.h"
+#include "failing_file_layer.h"
 #include "reports/crash_reports.h"
 #include "store/strategy_files.h"
 #include "store/tree_provider.h"
@@ -16,6 +17,8 @@
 
 using namespace kestrow;
 using namespace kestrow::testing;
+
+Q_DECLARE_METATYPE(FailingFileLayer::Step)
 
 namespace {
 
@@ -52,6 +55,13 @@ json::Object firstChild(const json::Object& tree) {
     return tree.get("children").asArray().at(0).asObject();
 }
 
+// A JSON strategy of exactly `size` bytes.
+QByteArray strategyOfSize(qint64 size) {
+    const QByteArray head = R"({"step": "root", "name": "Big", "description": ")";
+    const QByteArray tail = R"("})";
+    return head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+}
+
 } // namespace
 
 class TestTreeProvider : public QObject {
@@ -60,23 +70,27 @@ class TestTreeProvider : public QObject {
 private slots:
     void cleanup() { CrashReports::resetForTests(); }
 
-    void theRegistryTakesEveryReadableEntryAndSkipsTheRest() {
+    void theRegistryTakesEveryReadableStrategyFileAndSkipsTheRest() {
         StoreFolder folder;
         folder.write("strat_files/a.json", R"({"step": "root", "name": "A"})");
-        QDir().mkpath("strat_files/sub");
-        folder.write("strat_files/sub/inner.json", R"({"step": "root"})");
+        QDir().mkpath("strat_files/sub.json");
+        folder.write("strat_files/sub.json/inner.json", R"({"step": "root"})");
         folder.write("my_strat_files/latin1.json", "{\"name\": \"caf\xe9\"}");
         folder.write("my_strat_files/broken.json", R"({"step": )");
         folder.write("my_strat_files/notes.txt", R"({"step": "root", "name": "Notes"})");
+        // Complete leftovers of saves that were killed before their rename, in both namings.
+        folder.write("my_strat_files/.Mine.json.Ab12Cd.saving", R"({"step": "root", "name": "Mine"})");
+        folder.write("my_strat_files/Mine.json.Xy34Zw", R"({"step": "root", "name": "Mine"})");
+        folder.write("my_strat_files/Mine.json", R"({"step": "root", "name": "Mine"})");
 
         ConsoleCapture console;
         const json::Object registry = TreeProvider::_readStrategyFiles();
         const QStringList lines = console.lines();
 
-        QCOMPARE(keys(registry), (QStringList{"strat_files/a.json", "my_strat_files/notes.txt"}));
-        QCOMPARE(nameOf(registry.get("my_strat_files/notes.txt").asObject()), QString("Notes"));
-        for (const QString skipped :
-             {"strat_files/sub ", "my_strat_files/latin1.json ", "my_strat_files/broken.json "}) {
+        QCOMPARE(keys(registry), (QStringList{"strat_files/a.json", "my_strat_files/Mine.json"}));
+        QCOMPARE(nameOf(registry.get("my_strat_files/Mine.json").asObject()), QString("Mine"));
+        for (const QString skipped : {"strat_files/sub.json ", "my_strat_files/latin1.json ",
+                                      "my_strat_files/broken.json "}) {
             QVERIFY2(std::any_of(lines.begin(), lines.end(),
                                  [&](const QString& line) {
                                      return line.startsWith("error loading strat file " + skipped);
@@ -84,6 +98,56 @@ private slots:
                      qPrintable(lines.join('\n')));
         }
         QCOMPARE(lines.size(), 3);
+    }
+
+    void aFileTooLargeToBeAStrategyIsRefusedUnread_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("refusal"); // empty: read as usual
+        QTest::newRow("at the limit") << kMaxStrategyFileBytes << QString();
+        QTest::newRow("one byte over")
+            << kMaxStrategyFileBytes + 1
+            << "my_strat_files/Big.json is 4.0 MB, too large for a strategy (at most 4.0 MB)";
+        QTest::newRow("50 MB") << qint64(50) * 1024 * 1024
+                               << "my_strat_files/Big.json is 50.0 MB, too large for a strategy "
+                                  "(at most 4.0 MB)";
+    }
+
+    void aFileTooLargeToBeAStrategyIsRefusedUnread() {
+        QFETCH(qint64, size);
+        QFETCH(QString, refusal);
+        StoreFolder folder;
+        folder.write("my_strat_files/Big.json", strategyOfSize(size));
+        folder.write("my_strat_files/Small.json", R"({"step": "root", "name": "Small"})");
+
+        ConsoleCapture console;
+        const json::Object registry = TreeProvider::_readStrategyFiles();
+        const QStringList expected = refusal.isEmpty()
+                                         ? QStringList{"my_strat_files/Big.json", "my_strat_files/Small.json"}
+                                         : QStringList{"my_strat_files/Small.json"};
+        QStringList found = keys(registry);
+        found.sort();
+        QCOMPARE(found, expected);
+        QCOMPARE(console.lines(),
+                 refusal.isEmpty()
+                     ? QStringList{}
+                     : QStringList{"error loading strat file my_strat_files/Big.json " + refusal});
+
+        // Opening it directly is refused the same way, and the open strategy stays.
+        TreeProvider& provider = folder.state<TreeProvider>();
+        provider.load_strat_file("my_strat_files/Small.json");
+        if (refusal.isEmpty()) {
+            provider.load_strat_file("my_strat_files/Big.json");
+            QCOMPARE(nameOf(provider.tree()), QString("Big"));
+            return;
+        }
+        try {
+            provider.load_strat_file("my_strat_files/Big.json");
+            QFAIL("the large file was opened");
+        } catch (const FileSystemError& error) {
+            QCOMPARE(QString::fromStdString(error.message()), refusal);
+        }
+        QCOMPARE(nameOf(provider.tree()), QString("Small"));
+        QCOMPARE(provider.path(), QString("my_strat_files/Small.json"));
     }
 
     void theStartUpOpeningFallsBackInOrder_data() {
@@ -302,7 +366,57 @@ private slots:
         RecordingCloudCopy cloud;
         QVERIFY_THROWS_EXCEPTION(FileSystemError, provider.save_strat_file());
         QCOMPARE(cloud.requests, QStringList{});
-        QCOMPARE(QDir("my_strat_files").entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir("my_strat_files").entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    void aFailedWriteKeepsTheOldFileWholeAndNamesTheCause_data() {
+        QTest::addColumn<FailingFileLayer::Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("writable"); // bytes a failing write takes first
+        QTest::addColumn<QString>("cause");
+        using Step = FailingFileLayer::Step;
+        QTest::newRow("full before the first byte")
+            << Step::write << ENOSPC << 0 << "No space left on device";
+        QTest::newRow("full half-way") << Step::write << ENOSPC << 40 << "No space left on device";
+        QTest::newRow("flush to the disk") << Step::sync << EIO << 0 << "Input/output error";
+        QTest::newRow("close") << Step::close << ENOSPC << 0 << "No space left on device";
+        QTest::newRow("rename") << Step::rename << EACCES << 0 << "Permission denied";
+        QTest::newRow("no temporary file") << Step::open << EROFS << 0 << "Read-only file system";
+    }
+
+    void aFailedWriteKeepsTheOldFileWholeAndNamesTheCause() {
+        QFETCH(FailingFileLayer::Step, step);
+        QFETCH(int, error);
+        QFETCH(int, writable);
+        QFETCH(QString, cause);
+        StoreFolder folder;
+        const QString path = "my_strat_files/Mine.json";
+        folder.write(path, kWrappedSample);
+        TreeProvider& provider = folder.state<TreeProvider>();
+        provider.load_strat_file(path);
+        json::Object changed = deep_copy(provider.tree());
+        changed.set("name", "Changed");
+        provider.setTree(changed);
+        RecordingCloudCopy cloud;
+        {
+            FailingFileLayer layer(step, error, static_cast<std::size_t>(writable));
+            try {
+                provider.save_strat_file();
+                QFAIL("the failed save reported success");
+            } catch (const FileSystemError& failure) {
+                QCOMPARE(QString::fromStdString(failure.message()),
+                         "Could not save " + path + ": " + cause);
+            }
+        }
+        QCOMPARE(folder.read(path), kWrappedSample);
+        QCOMPARE(QDir("my_strat_files").entryList(QDir::Files | QDir::Hidden), QStringList{"Mine.json"});
+        QCOMPARE(cloud.requests, QStringList{});
+
+        // Once the disk takes the bytes, the same save goes through.
+        provider.save_strat_file();
+        QCOMPARE(folder.read(path), QByteArray::fromStdString(strategyFileText(provider.tree())));
+        QCOMPARE(QDir("my_strat_files").entryList(QDir::Files | QDir::Hidden), QStringList{"Mine.json"});
+        QCOMPARE(cloud.requests, QStringList{"save " + path});
     }
 
     void deletingLeavesTheOpenStrategyOpen() {

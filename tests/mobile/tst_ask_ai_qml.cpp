@@ -6,6 +6,7 @@
 #include "fake_chat_service.h"
 #include "fake_secure_storage.h"
 #include "json.h"
+#include "fresh_state.h"
 #include "navigation/navigation_service.h"
 #include "state/providers.h"
 #include "store/tree_provider.h"
@@ -22,7 +23,13 @@
 
 namespace {
 
-class TestNavigation : public kestrow::NavigationService {};
+class TestNavigation : public kestrow::NavigationService {
+public:
+    kestrow::Providers& providers() { return state_; }
+
+private:
+    kestrow::testing::FreshState state_;
+};
 
 } // namespace
 
@@ -39,7 +46,7 @@ public:
     Q_INVOKABLE int requests() const { return int(chat.completionBodies().size()); }
     // Opens a strategy given as JSON text.
     Q_INVOKABLE void openStrategy(const QString& tree) {
-        kestrow::NavigationService::instance().providers().read<kestrow::TreeProvider>().setTree(
+        kestrow::Providers::app().read<kestrow::TreeProvider>().setTree(
             kestrow::json::parse(tree.toStdString()).asObject());
     }
     QString shotFolder() const { return qEnvironmentVariable("KESTROW_ASK_AI_SHOTS"); }
@@ -65,7 +72,6 @@ public slots:
         auto fresh = std::make_unique<TestNavigation>();
         kestrow::NavigationService::setInstance(fresh.get());
         navigation_ = std::move(fresh);
-        kestrow::registerStateObjects(navigation_->providers());
         ai_.emplace();
         qputenv("KESTROW_OPENAI_URL", ai_->chat.baseUrl().c_str());
         kestrow::AiClient::resetForTests();

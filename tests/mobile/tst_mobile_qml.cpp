@@ -10,6 +10,7 @@
 #include "run/counter.h"
 #include "plain_language.h"
 #include "tables/all_symbols.h"
+#include "fresh_state.h"
 #include "state/providers.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
@@ -28,7 +29,13 @@
 
 namespace {
 
-class TestNavigation : public kestrow::NavigationService {};
+class TestNavigation : public kestrow::NavigationService {
+public:
+    kestrow::Providers& providers() { return state_; }
+
+private:
+    kestrow::testing::FreshState state_;
+};
 
 } // namespace
 
@@ -107,16 +114,16 @@ public:
     }
     // Takes a back-test result in as a finished run would.
     Q_INVOKABLE void loadResult(const QString& text) {
-        kestrow::NavigationService::instance().providers().read<kestrow::Counter>().onDataLoaded(
+        kestrow::Providers::app().read<kestrow::Counter>().onDataLoaded(
             kestrow::json::parse(text.toStdString()).asObject());
     }
     Q_INVOKABLE void undo() {
-        kestrow::NavigationService::instance().providers().read<kestrow::Undo>().undo_action();
+        kestrow::Providers::app().read<kestrow::Undo>().undo_action();
     }
 
 private:
     static kestrow::TreeProvider& provider() {
-        return kestrow::NavigationService::instance().providers().read<kestrow::TreeProvider>();
+        return kestrow::Providers::app().read<kestrow::TreeProvider>();
     }
 };
 
@@ -158,7 +165,6 @@ public slots:
         auto fresh = std::make_unique<TestNavigation>();
         kestrow::NavigationService::setInstance(fresh.get());
         navigation_ = std::move(fresh);
-        kestrow::registerStateObjects(navigation_->providers());
         probe_ = std::make_unique<NavigationProbe>();
         engine->rootContext()->setContextProperty(QStringLiteral("navigationProbe"), probe_.get());
         engine->rootContext()->setContextProperty(QStringLiteral("treeProbe"), &treeProbe_);

@@ -9,11 +9,12 @@
 #include "run/alpaca_credentials.h"
 #include "run/counter.h"
 #include "settings/settings_page.h"
+#include "studio/studio_page.h"
 #include "state/mobile_nav.h"
 #include "store/tree_provider.h"
 #include "store/undo.h"
 #include "store_fixture.h"
-#include "common/strategy_opening.h"
+#include "common/strategy_flows.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,58 @@ private slots:
         QCOMPARE(folder.cloud.requests, QStringList{"delete my_strat_files/first.json"});
     }
 
+    // The open strategy deleted from the Library or the studio's menu stays open, shown as
+    // unsaved; it has nothing left to discard, so opening another asks nothing about it.
+    void deletingTheOpenStrategyLeavesNothingToAskAbout_data() {
+        QTest::addColumn<bool>("fromStudio");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("library, unsaved edits") << false << true;
+        QTest::newRow("studio, unsaved edits") << true << true;
+        QTest::newRow("library, no edits") << false << false;
+    }
+    void deletingTheOpenStrategyLeavesNothingToAskAbout() {
+        QFETCH(bool, fromStudio);
+        QFETCH(bool, edited);
+        OpenFolder folder;
+        MobileLibraryModel library;
+        StudioPage studio;
+        folder.undo().set_something_changed(edited);
+        if (fromStudio)
+            studio.deleteStrategy();
+        else
+            library.deleteStrategy("my_strat_files/first.json");
+        QVERIFY(folder.navigation.answerDialog("Delete"));
+        QVERIFY(!QFile::exists("my_strat_files/first.json"));
+        QCOMPARE(folder.trees().path(), QString("my_strat_files/first.json"));
+        QVERIFY(studio.unsaved());
+
+        mobileOpenStrategy(this, "my_strat_files/second.json");
+        QCOMPARE(folder.navigation.dialogs.size(), 1); // the delete question only
+        folder.clock.advance(kOpenDelayMs);
+        QCOMPARE(folder.trees().path(), QString("my_strat_files/second.json"));
+        QVERIFY(!studio.unsaved());
+    }
+
+    void savingTheDeletedOpenStrategyWritesItBack() {
+        OpenFolder folder;
+        MobileLibraryModel library;
+        StudioPage studio;
+        library.deleteStrategy("my_strat_files/first.json");
+        QVERIFY(folder.navigation.answerDialog("Delete"));
+        QCOMPARE(library.count(), 1);
+        QVERIFY(studio.unsaved());
+
+        studio.save();
+        QVERIFY(!studio.unsaved());
+        QCOMPARE(QFile::exists("my_strat_files/first.json"), true);
+        QCOMPARE(library.count(), 2);
+        // Stored again, so unsaved edits of it are asked about again.
+        folder.undo().set_something_changed(true);
+        mobileOpenStrategy(this, "my_strat_files/second.json");
+        QCOMPARE(folder.navigation.dialogs.last(),
+                 "Discard unsaved changes? | \u201C" "First\u201D has changes that are not saved. [Cancel, Discard]");
+    }
+
     void newStrategyAsksForANameAndAboutUnsavedChanges() {
         OpenFolder folder;
         MobileLibraryModel library;
@@ -160,11 +213,13 @@ private slots:
         folder.undo().set_something_changed(true);
         library.newStrategy();
         QVERIFY(folder.navigation.answerDialog("OK", "  Fresh idea "));
+        folder.clock.advance(0); // the question follows once the name's dialog has gone
         QVERIFY(folder.navigation.answerDialog("Cancel"));
         QCOMPARE(library.count(), 2);
 
         library.newStrategy();
         QVERIFY(folder.navigation.answerDialog("OK", "Fresh idea"));
+        folder.clock.advance(0);
         QVERIFY(folder.navigation.answerDialog("Discard"));
         QCOMPARE(folder.navigation.dialogs.mid(1),
                  (QStringList{"New strategy | Name [Cancel, OK]",
@@ -209,6 +264,35 @@ private slots:
         QCOMPARE(settings.marketDataTitle(), none);
         QTRY_COMPARE(store.items.value(kAlpacaSecretEntry), QString("s"));
         QTRY_VERIFY(!store.items.contains(kAlpacaKeyEntry));
+    }
+
+    // Each field saves every keystroke; no report afterwards may hold any part of what was typed.
+    void keysTypedInSettingsNeverShowInAReport() {
+        StoreFolder folder;
+        FakeSecureStorage store;
+        MobileSettingsModel settings;
+        QTRY_VERIFY(settings.ready());
+        const QString keyId = "PKYID7Q2W9E4R1T5Y6U8";                       // 20 characters
+        const QString secret = "ETzq8vN3kL0pR7sW2xY5bC9dF1gH4jM6nQ8tV0wZ3a"; // 42 characters
+        const QString aiKey = "sk-proj-Kx9Qw2Zr7Lm4Tn8Vb3Hc6Jd1Fg5";
+        for (int n = 1; n <= secret.size(); ++n) {
+            if (n <= keyId.size()) settings.editAlpacaKeyId(keyId.left(n));
+            settings.editAlpacaSecret(secret.left(n));
+            if (n <= aiKey.size()) settings.editOpenAiKey(aiKey.left(n));
+        }
+        // Also before the queued writes have reached the store.
+        const QString error = "403 for " + keyId + " / " + secret + "; AI: " + aiKey.mid(3);
+        CrashReports::record("Backtest error", error, error, false, error);
+        const CrashReport& report = CrashReports::reports().first();
+        const QString expected = "403 for [redacted] / [redacted]; AI: [redacted]";
+        QCOMPARE(report.error, expected);
+        QCOMPARE(report.stack, expected);
+        QCOMPARE(report.where, expected);
+        // Every queued write lands before the store goes.
+        QTRY_COMPARE(store.items.value(kAlpacaSecretEntry), secret);
+        QTRY_COMPARE(store.items.value(kOpenAiKeyEntry), aiKey);
+        QCOMPARE(store.items.value(kAlpacaKeyEntry), keyId);
+        QCOMPARE(redactSecrets(error), expected);
     }
 
     void aiTileNamesTheKeyInUse_data() {

@@ -86,6 +86,9 @@ private slots:
     void choosing_a_preset_sets_both_days();
     void range_labels();
     void header_states();
+    void failed_runs_data();
+    void failed_runs();
+    void retry_note_counts_down();
     void statistics();
     void next_trade();
     void trade_changes_data();
@@ -97,6 +100,7 @@ private slots:
     void value_chart_paints_spy_dashed();
     void allocation_chart_stacks_in_order();
     void scene_side_panel_and_trackball();
+    void scene_failed_header_and_retry();
 };
 
 void ResultsTest::range_presets_data() {
@@ -186,6 +190,117 @@ void ResultsTest::header_states() {
     QVERIFY(view.failed() && view.hasResults());
     QCOMPARE(view.statusLine(), QString::fromUtf8("Not updated \u00b7 no bars"));
     QCOMPARE(view.finalValue(), QString("$10,100.00"));
+}
+
+// A failed run through the auto-run: what the header says at once, whether the same strategy is
+// run again on its own, and whether the failure became an error report.
+void ResultsTest::failed_runs_data() {
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("retried");
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<int>("popups");
+    const std::string history = "not enough price history in this date range";
+    const std::string refused = "could not load SPY from Alpaca: Failed to connect to 127.0.0.1";
+    QTest::newRow("strategy the engine refuses")
+        << std::make_exception_ptr(BacktestException(history)) << QString::fromStdString(history)
+        << false << 1 << 0;
+    QTest::newRow("no connection")
+        << std::make_exception_ptr(HttpError(refused, 0, true)) << QString::fromStdString(refused)
+        << true << 0 << 0;
+    QTest::newRow("time-out")
+        << std::make_exception_ptr(HttpError("could not load SPY from Alpaca: no complete answer within 30 s", 0, true))
+        << "could not load SPY from Alpaca: no complete answer within 30 s" << true << 0 << 0;
+    QTest::newRow("429")
+        << std::make_exception_ptr(HttpError("could not load SPY from Alpaca (429): too many requests", 429))
+        << "could not load SPY from Alpaca (429): too many requests" << true << 0 << 0;
+    QTest::newRow("503")
+        << std::make_exception_ptr(HttpError("could not load SPY from Alpaca (503): unavailable", 503))
+        << "could not load SPY from Alpaca (503): unavailable" << true << 0 << 0;
+    QTest::newRow("403 refusal")
+        << std::make_exception_ptr(HttpError("could not load SPY from Alpaca (403): forbidden", 403))
+        << "could not load SPY from Alpaca (403): forbidden" << false << 0 << 0;
+    QTest::newRow("answer over the size limit")
+        << std::make_exception_ptr(HttpError("could not load SPY from Alpaca: the answer is larger than 64 MB", 0))
+        << "could not load SPY from Alpaca: the answer is larger than 64 MB" << false << 0 << 0;
+    QTest::newRow("bad cache file") << std::make_exception_ptr(FormatError("Invalid double"))
+                                    << "Something went wrong" << false << 1 << 1;
+}
+
+void ResultsTest::failed_runs() {
+    QFETCH(std::exception_ptr, error);
+    QFETCH(QString, note);
+    QFETCH(bool, retried);
+    QFETCH(int, reports);
+    QFETCH(int, popups);
+    RunFixture f;
+    ResultsView view;
+    MobileAutoRun& autoRun = f.attachAutoRun();
+    f.tree->set_needs_backtest(true, true);
+    f.advance(200);
+    QVERIFY(f.waitForCalls(1));
+    f.runner.answer({json::Object(), error}, 0);
+    QTest::qWait(20); // a popup is put up from a zero-delay timer
+
+    // Said at once, and kept while a retry waits.
+    QVERIFY(view.failed());
+    QVERIFY(!view.busy());
+    QCOMPARE(view.emptyTitle(), QString::fromUtf8("Couldn\u2019t run the backtest"));
+    QCOMPARE(view.emptyNote(), note);
+    QCOMPARE(view.retryNote().isEmpty(), !retried);
+    f.advance(400);
+    QVERIFY(view.failed());
+
+    // Tried again 700 ms after it failed only when it may pass by itself.
+    f.advance(90'000, 100);
+    QCOMPARE(f.runner.calls.size(), std::size_t(retried ? 2 : 1));
+    QCOMPARE(int(CrashReports::reports().size()), reports);
+    QCOMPARE(int(f.navigation.popups.size()), popups);
+    if (retried) {
+        QCOMPARE(f.runner.calls[0].at.msecsTo(f.runner.calls[1].at), 700);
+        f.runner.succeed(smallResult());
+        QVERIFY(!view.failed());
+        return;
+    }
+    // A lasting failure runs again once the strategy changes, or on Retry.
+    QCOMPARE(autoRun.nextRetryAt(), std::nullopt);
+    f.tree->notifyListeners();
+    f.advance(2000);
+    QCOMPARE(f.runner.calls.size(), std::size_t(1));
+    view.retry();
+    f.advance(200);
+    QCOMPARE(f.runner.calls.size(), std::size_t(2));
+    f.runner.answer({json::Object(), error}, 1);
+    f.firstAsset().set("ticker", "QQQ");
+    f.tree->set_needs_backtest(true, false);
+    f.advance(700);
+    QCOMPARE(f.runner.calls.size(), std::size_t(3));
+}
+
+// While a failure that may pass waits for its next try, the header counts down to it.
+void ResultsTest::retry_note_counts_down() {
+    RunFixture f;
+    ResultsView view;
+    f.attachAutoRun();
+    f.tree->set_needs_backtest(true, true);
+    f.advance(200);
+    const HttpError badGateway("could not load SPY from Alpaca (502): bad gateway", 502);
+    for (std::size_t run = 1; run <= 3; ++run) {
+        QVERIFY(f.waitForCalls(run));
+        f.runner.fail(badGateway);
+        if (run < 3) f.advance(3000, 100);
+    }
+    QSignalSpy ticks(&view, &ResultsView::retryNoteChanged);
+    QCOMPARE(view.retryNote(), QString("Trying again in 3 s")); // the third wait is 2.8 s
+    f.advance(900);
+    QCOMPARE(view.retryNote(), QString("Trying again in 2 s"));
+    f.advance(1000);
+    QCOMPARE(view.retryNote(), QString("Trying again in 1 s"));
+    QVERIFY(!ticks.isEmpty());
+    f.advance(900);
+    QVERIFY(f.waitForCalls(4));
+    QCOMPARE(view.retryNote(), QString());
+    QVERIFY(view.busy());
 }
 
 void ResultsTest::statistics() {
@@ -563,6 +678,64 @@ void ResultsTest::scene_side_panel_and_trackball() {
     QTRY_COMPARE(f.counter->start(), at(2021, 3, 4));
     QCOMPARE(f.counter->end(), at(2023, 6, 9));
     QVERIFY(!selectedBacktestRange(*f.counter));
+
+    qInstallMessageHandler(previous);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+}
+
+// The header of a real scene after a failed run: the failure and its whole text at once, Retry
+// drawn beside it, and Retry runs the strategy again.
+void ResultsTest::scene_failed_header_and_retry() {
+    RunFixture f;
+    QStringList warnings;
+    static QStringList* sink = nullptr;
+    sink = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg) sink->append(text);
+        });
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Kestrow/results/MobileResultsSheet.qml")));
+    QVERIFY2(view.status() == QQuickView::Ready, qPrintable(warnings.join('\n')));
+    view.resize(1000, 870);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    f.attachAutoRun();
+    f.tree->set_needs_backtest(true, true);
+    f.advance(200);
+    QVERIFY(f.waitForCalls(1));
+    const std::string refused =
+        "could not load SPY from Alpaca: Failed to connect to 127.0.0.1 port 9 after 0 ms: "
+        "Couldn't connect to server; the market-data service may be down or the address wrong";
+    f.runner.fail(HttpError(refused, 0, true));
+
+    auto item = [&](const char* name) { return findItem(view.rootObject(), name); };
+    QQuickItem* title = item("resultsTitle");
+    QQuickItem* note = item("resultsNote");
+    QQuickItem* retry = item("resultsRetry");
+    QVERIFY(title && note && retry);
+    QTRY_VERIFY(retry->isVisible());
+    QCOMPARE(title->property("text").toString(), QString::fromUtf8("Couldn\u2019t run the backtest"));
+    QCOMPARE(note->property("text").toString(), QString::fromStdString(refused));
+    QVERIFY(QQuickTest::qWaitForPolish(&view));
+    QVERIFY(note->property("lineCount").toInt() > 2);
+    QVERIFY(!note->property("truncated").toBool());
+    QVERIFY(item("resultsRetryNote")->isVisible());
+    // Beside the text, not over it.
+    const QRectF noteBox = note->mapRectToScene(QRectF(0, 0, note->width(), note->height()));
+    const QRectF retryBox = retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()));
+    QVERIFY(!noteBox.intersects(retryBox));
+
+    QTest::mouseClick(&view, Qt::LeftButton, {}, retryBox.center().toPoint());
+    f.advance(200);
+    QCOMPARE(f.runner.calls.size(), std::size_t(2));
+    QTRY_VERIFY(!retry->isVisible()); // busy again
+    f.runner.succeed(resultOf(3));
+    QTRY_VERIFY(item("resultsHeadline")->isVisible());
+    QVERIFY(!retry->isVisible());
 
     qInstallMessageHandler(previous);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

@@ -3,6 +3,8 @@
 // add-block and action sheets' entries, and the messages with their actions.
 
 #include "ai_strategy.h"
+#include "fresh_state.h"
+#include "state/providers.h"
 #include "studio/block_edits.h"
 #include "plain_language.h"
 #include "store/tree_provider.h"
@@ -619,11 +621,12 @@ class TestUndoMessages : public QObject {
 
     class Service : public NavigationService {
     public:
-        Service() {
-            registerStateObjects(providers());
-            NavigationService::setInstance(this);
-        }
+        Service() { NavigationService::setInstance(this); }
         ~Service() override { NavigationService::setInstance(nullptr); }
+        Providers& providers() { return state_; }
+
+    private:
+        FreshState state_;
     };
 
     struct Fixture {
@@ -653,11 +656,11 @@ private slots:
         QTest::newRow("another edit")
             << Edit([](const Object& t) { addChild(t, assetBlock("ZZZ9")); }) << false;
         QTest::newRow("undo from the title bar")
-            << Edit([](const Object&) { NavigationService::instance().providers().read<Undo>().undo_action(); })
+            << Edit([](const Object&) { Providers::app().read<Undo>().undo_action(); })
             << false;
         QTest::newRow("saving leaves it")
             << Edit([](const Object&) {
-                   NavigationService::instance().providers().read<Undo>().set_something_changed(false);
+                   Providers::app().read<Undo>().set_something_changed(false);
                })
             << true;
     }

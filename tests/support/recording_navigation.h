@@ -2,10 +2,12 @@
 
 // A NavigationService that records what it is asked to show instead of showing it, and lets the
 // test answer dialogs and pickers and press a snack bar's action. While it lives it is the
-// app-wide service, with state objects of its own: each test that makes one starts fresh.
+// app-wide service, and a fresh set of state objects is app-wide: each test that makes one
+// starts fresh.
 
 #include "navigation/navigation_service.h"
 #include "reports/crash_reports.h"
+#include "fresh_state.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,11 +19,10 @@ namespace kestrow::testing {
 
 class RecordingNavigation : public NavigationService {
 public:
-    RecordingNavigation() {
-        registerStateObjects(providers());
-        NavigationService::setInstance(this);
-    }
+    RecordingNavigation() { NavigationService::setInstance(this); }
     ~RecordingNavigation() override { NavigationService::setInstance(nullptr); }
+
+    Providers& providers() { return state_; }
 
     std::optional<QSize> size; // the root screen's size; none: no root screen yet
 
@@ -102,6 +103,9 @@ private:
     std::deque<DialogAnswered> openDialogs;
     std::deque<Picked> openPickers;
     std::function<void()> snackBarAction;
+
+private:
+    FreshState state_;
 };
 
 } // namespace kestrow::testing

@@ -12,6 +12,7 @@
 #include "run/counter.h"
 #include "run/mobile_auto_run.h"
 #include "scripted_runner.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 #include "test_preferences.h"
 
@@ -75,7 +76,6 @@ public:
         CrashReports::setClock([this] { return clock.now(); });
         storeKeyPair(kOwnKeyId, kOwnSecret);
         navigation.size = QSize(800, 600);
-        registerStateObjects(navigation.providers());
         tree = &navigation.providers().read<TreeProvider>();
         counter = &navigation.providers().read<Counter>();
         counter->setRunner(runner.runner());

@@ -3,10 +3,11 @@
 #include "json.h"
 #include "market_data.h"
 #include "navigation/navigation_service.h"
-#include "common/strategy_opening.h"
+#include "common/strategy_flows.h"
 #include "platform/preferences.h"
 #include "platform/scheduler.h"
 #include "run/counter.h"
+#include "state/providers.h"
 #include "store/tree_provider.h"
 
 #include <QCoreApplication>
@@ -122,7 +123,7 @@ void seedPriceCache(const QString& folder) {
 }
 
 bool resultShown() {
-    const Counter* counter = NavigationService::instance().providers().existing<Counter>();
+    const Counter* counter = Providers::app().existing<Counter>();
     return counter && !counter->loading() && (counter->resultCount() > 0 || counter->lastError());
 }
 
@@ -186,7 +187,7 @@ void prepareScreenshot(QQuickView& view, const ScreenshotRequest& request) {
 void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOutcome outcome) {
     if (outcome == StartOutcome::failed) return; // start-up has said why and ends the run
     if (outcome == StartOutcome::rootShown && request.tab)
-        NavigationService::instance().providers().read<MobileNav>().go(*request.tab);
+        Providers::app().read<MobileNav>().go(*request.tab);
     if (outcome == StartOutcome::rootShown && request.settings) openMobileSettings();
 
     auto frames = std::make_shared<int>(0);
@@ -194,7 +195,7 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
     *connection = QObject::connect(&view, &QQuickWindow::frameSwapped, &view,
                                    [&view, request, frames, connection] {
         // A requested strategy is opened after the first frames: wait for it.
-        const TreeProvider* tree = NavigationService::instance().providers().existing<TreeProvider>();
+        const TreeProvider* tree = Providers::app().existing<TreeProvider>();
         const bool opened = request.strategy.isEmpty() || (tree && tree->path() == request.strategy);
         const bool pageUp = !request.settings || settingsShown(view);
         if (!opened || !pageUp || ++*frames < kSettleFrames) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Screenshot mode, for looking at the screens while developing them (scripts/screenshot). It is
-// on only when KESTROW_SCREENSHOT names the PNG to write; then
+// The screenshot tool's request, for looking at the screens while developing them
+// (scripts/screenshot). KESTROW_SCREENSHOT names the PNG to write;
 //   KESTROW_SCREENSHOT_SIZE      the window's content size, "1400x870" (else the usual size),
 //   KESTROW_SCREENSHOT_TAB       "create", "studio" or "library": the tab shown; "settings":
 //                                the Settings page over the shell,
