@@ -278,9 +278,12 @@ private slots:
             }
             market.addPage(symbol, bars);
         }
-        // The refusal echoes the key pair it was sent, as some services do.
-        market.addResponse("SPY", {403, R"({"message":"forbidden: key )" + kOwnKeyId.toStdString() +
-                                            " with secret " + kOwnSecret.toStdString() + R"("})"});
+        // The refusal echoes the key pair it was sent, as some services do. Both symbols are
+        // fetched at once, and either refusal may be the one the run reports.
+        const std::string refusal = "{\"message\":\"forbidden: key " + kOwnKeyId.toStdString() +
+                                    " with secret " + kOwnSecret.toStdString() + "\"}";
+        market.addResponse("SPY", {403, refusal});
+        market.addResponse("QQQ", {403, refusal});
         qputenv("KESTROW_MARKET_DATA_URL", QByteArray::fromStdString(market.baseUrl()));
         RunFixture f;
         f.counter->setRunner(workerRunner());
@@ -300,10 +303,13 @@ private slots:
         // Another range: nothing cached for it, and the service refuses.
         f.counter->setEnd(QDateTime(QDate(2024, 1, 29), QTime(0, 0)));
         f.navigation.snackBars.clear();
-        ConsoleCapture console;
+        auto console = std::make_optional<ConsoleCapture>();
         f.counter->_incrementCounter();
         f.advance(200);
-        QVERIFY(QTest::qWaitFor([&] { return !f.counter->loading(); }, 10000));
+        const bool ended = QTest::qWaitFor([&] { return !f.counter->loading(); }, 10000);
+        const QString printed = console->text();
+        console.reset(); // failures below must reach the log
+        QVERIFY(ended);
         qunsetenv("KESTROW_MARKET_DATA_URL");
         // Whichever symbol's refusal came first: SPY's 403, or QQQ's 404 with no page scripted.
         const QString header = f.counter->lastErrorText();
@@ -313,9 +319,9 @@ private slots:
         QVERIFY(CrashReports::reports().isEmpty());
         QCOMPARE(f.counter->dates().size(), 22);
         // The service's words are shown, the keys it echoed are not.
-        QVERIFY2(console.text().contains("forbidden: key [redacted] with secret [redacted]"),
-                 qPrintable(console.text()));
-        const QStringList shown = QStringList{console.text(), f.counter->lastErrorText(),
+        QVERIFY2(printed.contains("forbidden: key [redacted] with secret [redacted]"),
+                 qPrintable(printed));
+        const QStringList shown = QStringList{printed, f.counter->lastErrorText(),
                                               CrashReports::reports().value(0).toText()} +
                                   f.navigation.snackBars;
         for (const QString& text : shown) {
