@@ -126,6 +126,7 @@ private slots:
         QTest::newRow("own pair moves") << "LEGACYKEYID" << "LEGACYSECRET" << true;
         QTest::newRow("guest key id dropped") << "GUESTKEYID" << "GUESTSECRET" << false;
         QTest::newRow("only a key id dropped") << "LEGACYKEYID" << "" << false;
+        QTest::newRow("only a secret dropped") << "" << "LEGACYSECRET" << false;
     }
     void migratesTheLegacyPairOnce() {
         QFETCH(QString, keyId);
