@@ -1,6 +1,6 @@
 #include "host_main.h"
 
-#include "generated_plugin_registrant.h"
+#include "plugin_registration.h"
 #include "main_app_window.h"
 #include "platform/channel_registry.h"
 #include "reports/uncaught_errors.h"

@@ -6,11 +6,14 @@
 #include "errors.h"
 #include "json.h"
 #include "platform/preferences.h"
+#include "platform/scheduler.h"
 #include "platform/secure_store.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <deque>
 
 namespace kestrow {
@@ -43,26 +46,47 @@ ClientState& client() {
 
 // ---- HTTP ----
 
-// One attempt may take 30 s in all; a second follows only a lost connection, a cut-off attempt,
-// a 429 or a 5xx, which may pass by themselves.
+// A request goes out again only when the service cannot have acted on it: no connection was
+// made, or it answered 429 or 503 (busy, or rate-limited). A time-out or a connection lost after
+// sending may have been read and billed.
 bool worthRetrying(const HttpResponse& response) {
-    if (response.failure == HttpResponse::Failure::network ||
-        response.failure == HttpResponse::Failure::timedOut)
-        return true;
-    return response.answered() && (response.status == 429 || response.status >= 500);
+    if (response.failure == HttpResponse::Failure::notConnected) return true;
+    return response.answered() && (response.status == 429 || response.status == 503);
+}
+
+// Retry-After in seconds or as an HTTP date; -1 when absent or unreadable.
+qint64 retryAfterMs(const HttpResponse& response) {
+    const QByteArray value = response.header("Retry-After").trimmed();
+    if (value.isEmpty()) return -1;
+    bool ok = false;
+    const qint64 seconds = value.toLongLong(&ok);
+    if (ok) return seconds < 0 ? -1 : seconds * 1000;
+    const QDateTime at = QDateTime::fromString(QString::fromLatin1(value), Qt::RFC2822Date);
+    if (!at.isValid()) return -1;
+    return std::max<qint64>(0, Scheduler::instance().now().msecsTo(at));
+}
+
+int pauseBefore(const HttpResponse& response) {
+    if (response.failure == HttpResponse::Failure::notConnected) return AiClient::kReconnectPauseMs;
+    const qint64 asked = retryAfterMs(response);
+    if (asked < 0) return AiClient::kBusyPauseMs;
+    return static_cast<int>(std::min<qint64>(asked, AiClient::kLongestRetryAfterMs));
 }
 
 void send(const QByteArray& method, const QString& path, const QString& key,
-          const QByteArray& body, HttpDone done) {
+          const QByteArray& body, int totalDeadlineMs, HttpDone done) {
     HttpRequest request;
     request.method = method;
     request.url = QUrl(serviceAddress(AiSettings::fromEnvironment().baseUrl, path));
     request.headers.append({QByteArray("Authorization"), "Bearer " + key.toUtf8()});
     if (method == "POST") request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     request.body = body;
-    request.deadlineMs = AiClient::kAttemptDeadlineMs;
-    request.retry.attempts = 2;
+    request.sendOnce = method == "POST";
+    request.deadlineMs = totalDeadlineMs;
+    request.totalDeadlineMs = totalDeadlineMs;
+    request.retry.attempts = AiClient::kAttempts;
     request.retry.retryIf = worthRetrying;
+    request.retry.delayFor = pauseBefore;
     sendHttp(std::move(request), std::move(done));
 }
 
@@ -87,9 +111,13 @@ QString serviceMessage(const HttpResponse& answer) {
 }
 
 std::exception_ptr failureOf(const HttpResponse& answer) {
-    if (answer.failure == HttpResponse::Failure::network ||
-        answer.failure == HttpResponse::Failure::timedOut)
+    if (answer.failure == HttpResponse::Failure::notConnected)
         return std::make_exception_ptr(AiError("Could not reach OpenAI. Check the internet connection."));
+    if (answer.failure == HttpResponse::Failure::timedOut)
+        return std::make_exception_ptr(AiError("The AI service did not answer within 2 minutes."));
+    if (answer.failure == HttpResponse::Failure::network)
+        return std::make_exception_ptr(AiError(
+            "The connection to OpenAI broke before its answer arrived. Try again."));
     if (!answer.answered()) return std::make_exception_ptr(Error(answer.error.toStdString()));
     if (answer.status == 401) return std::make_exception_ptr(AiError(
         "OpenAI rejected the API key. Add your own key in Settings (the gear at the top right of "
@@ -296,7 +324,7 @@ void AiClient::_pickModel(std::function<void(QString)> done) {
             return done(preferred);
         }
         if (state.bearer.isEmpty()) return done(kFallbackModel);
-        send("GET", QStringLiteral("/v1/models"), state.bearer, {},
+        send("GET", QStringLiteral("/v1/models"), state.bearer, {}, AiClient::kModelsDeadlineMs,
              [done](const HttpResponse& answer) {
                  if (!answer.isSuccess()) return done(kFallbackModel);
                  QStringList listed;
@@ -323,7 +351,8 @@ void AiClient::_pickModel(std::function<void(QString)> done) {
 }
 
 void AiClient::complete(const std::vector<AiMessage>& messages, ai::Then<std::string> done) {
-    key([messages, done](const QString& key) {
+    const QDateTime started = Scheduler::instance().now();
+    key([messages, done, started](const QString& key) {
         client().bearer = key;
         // Without any key the service can only refuse; say so without asking it.
         if (key.isEmpty()) {
@@ -332,9 +361,13 @@ void AiClient::complete(const std::vector<AiMessage>& messages, ai::Then<std::st
             done(Outcome<std::string>::failed(failureOf(rejected)));
             return;
         }
-        _pickModel([messages, done, key](const QString& model) {
+        _pickModel([messages, done, key, started](const QString& model) {
             const QByteArray body = QByteArray::fromStdString(chatBody(model, messages));
+            // The model choice came out of the same two minutes.
+            const qint64 left =
+                kTotalDeadlineMs - started.msecsTo(Scheduler::instance().now());
             send("POST", QStringLiteral("/v1/chat/completions"), key, body,
+                 static_cast<int>(std::max<qint64>(left, 1)),
                  [done](const HttpResponse& answer) {
                      if (!answer.isSuccess()) {
                          done(Outcome<std::string>::failed(failureOf(answer)));

@@ -33,7 +33,18 @@ enum class AiKeySource { own, keyFile, environment, shared, none };
 class AiClient {
 public:
     static inline const QString kFallbackModel = QStringLiteral("gpt-4o-mini");
-    static constexpr int kAttemptDeadlineMs = 30000;
+    // A whole request, model choice and pauses included, may take this long: a long
+    // completion takes well over a minute.
+    static constexpr int kTotalDeadlineMs = 120'000;
+    // The models list is short; it does not hold a request up for long.
+    static constexpr int kModelsDeadlineMs = 15'000;
+    // A refused connection is tried again after this pause, up to kAttempts in all.
+    static constexpr int kReconnectPauseMs = 1'000;
+    // A 429 or 503 is tried again after its Retry-After, at most kLongestRetryAfterMs, or after
+    // kBusyPauseMs without one.
+    static constexpr int kBusyPauseMs = 2'000;
+    static constexpr int kLongestRetryAfterMs = 20'000;
+    static constexpr int kAttempts = 3;
 
     // The key in use: the own key, else the key file, else OPENAI_API_KEY, else the built-in key
     // (possibly empty).

@@ -45,6 +45,16 @@ QString describe(const ChannelReply& reply) {
     return reply.errorMessage + QStringLiteral(" (") + reply.errorCode + QLatin1Char(')');
 }
 
+// A service that could not be reached (offline, a time-out) is an expected condition: a console
+// line, not an error report. Every other failure is recorded, without a popup.
+void report(const QString& kind, const QString& what, const ChannelReply& reply) {
+    if (reply.errorCode == QLatin1String("unavailable")) {
+        consoleLine(kind + QStringLiteral(": ") + what);
+        return;
+    }
+    CrashReports::record(kind, what, {}, false);
+}
+
 QJsonValue toQt(const json::Value& value) {
     switch (value.kind()) {
     case json::Value::Kind::Bool:
@@ -172,10 +182,10 @@ void CloudSync::init(const CloudOptions& options, std::function<void()> settled)
                            {QStringLiteral("options"), app}};
     call(kCloudCoreChannel, QStringLiteral("initializeApp"), args,
          [this, settled](const ChannelReply& reply) {
-             if (!reply.ok()) return failed(kSyncKind, describe(reply), settled);
+             if (!reply.ok()) return failed(kSyncKind, reply, settled);
              call(kCloudAuthChannel, QStringLiteral("currentUser"), {},
                   [this, settled](const ChannelReply& user) {
-                      if (!user.ok()) return failed(kSyncKind, describe(user), settled);
+                      if (!user.ok()) return failed(kSyncKind, user, settled);
                       if (user.value.isObject())
                           return signedIn(user.value[QStringLiteral("uid")].toString(), settled);
                       waitForUser(settled);
@@ -191,7 +201,7 @@ void CloudSync::waitForUser(std::function<void()> settled) {
         *decided = true;
         call(kCloudAuthChannel, QStringLiteral("signInAnonymously"), {},
              [this, settled](const ChannelReply& reply) {
-                 if (!reply.ok()) return failed(kSyncKind, describe(reply), settled);
+                 if (!reply.ok()) return failed(kSyncKind, reply, settled);
                  signedIn(reply.value[QStringLiteral("uid")].toString(), settled);
              });
     });
@@ -201,7 +211,7 @@ void CloudSync::waitForUser(std::function<void()> settled) {
              if (*decided) return;
              *decided = true;
              userWait_->stop();
-             if (!reply.ok()) return failed(kSyncKind, describe(reply), settled);
+             if (!reply.ok()) return failed(kSyncKind, reply, settled);
              signedIn(reply.value[QStringLiteral("uid")].toString(), settled);
          });
 }
@@ -219,6 +229,11 @@ void CloudSync::signedIn(const QString& uid, std::function<void()> settled) {
 
 void CloudSync::failed(const QString& kind, const QString& what, std::function<void()> settled) {
     CrashReports::record(kind, what, {}, false);
+    if (settled) settled();
+}
+
+void CloudSync::failed(const QString& kind, const ChannelReply& reply, std::function<void()> settled) {
+    report(kind, describe(reply), reply);
     if (settled) settled();
 }
 
@@ -263,9 +278,7 @@ void CloudSync::save(const QString& path, const json::Object& tree) {
     call(kCloudDatabaseChannel, QStringLiteral("commit"), QJsonObject{{QStringLiteral("writes"), writes}},
          [path](const ChannelReply& reply) {
              // The path keeps reports of different strategies apart.
-             if (!reply.ok())
-                 CrashReports::record(kSaveKind, path + QStringLiteral(": ") + describe(reply), {},
-                                      false);
+             if (!reply.ok()) report(kSaveKind, path + QStringLiteral(": ") + describe(reply), reply);
          });
 }
 
@@ -277,9 +290,7 @@ void CloudSync::remove(const QString& path) {
                                docId(path)};
     call(kCloudDatabaseChannel, QStringLiteral("delete"), pathArgs(document),
          [path](const ChannelReply& reply) {
-             if (!reply.ok())
-                 CrashReports::record(kDeleteKind, path + QStringLiteral(": ") + describe(reply), {},
-                                      false);
+             if (!reply.ok()) report(kDeleteKind, path + QStringLiteral(": ") + describe(reply), reply);
          });
 }
 
@@ -331,11 +342,11 @@ void CloudSync::_uploadSamplesIfAdmin(std::function<void()> done) {
     if (!user) return done();
     call(kCloudDatabaseChannel, QStringLiteral("get"),
          pathArgs({QStringLiteral("admins"), *user}), [this, done](const ChannelReply& admin) {
-             if (!admin.ok()) return failed(kUploadKind, describe(admin), done);
+             if (!admin.ok()) return failed(kUploadKind, admin, done);
              if (!admin.value[QStringLiteral("exists")].toBool()) return done();
              call(kCloudDatabaseChannel, QStringLiteral("list"), pathArgs({QStringLiteral("samples")}),
                   [this, done](const ChannelReply& listed) {
-                      if (!listed.ok()) return failed(kUploadKind, describe(listed), done);
+                      if (!listed.ok()) return failed(kUploadKind, listed, done);
                       uploadChangedSamples(listed.value.toArray(), done);
                   });
          });
@@ -386,7 +397,7 @@ void CloudSync::uploadChangedSamples(const QJsonArray& stored, std::function<voi
     }
     call(kCloudDatabaseChannel, QStringLiteral("commit"), QJsonObject{{QStringLiteral("writes"), writes}},
          [this, done, report](const ChannelReply& reply) {
-             if (!reply.ok()) return failed(kUploadKind, describe(reply), done);
+             if (!reply.ok()) return failed(kUploadKind, reply, done);
              report();
              done();
          });

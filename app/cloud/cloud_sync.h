@@ -89,6 +89,7 @@ private:
     void waitForUser(std::function<void()> settled);
     void signedIn(const QString& uid, std::function<void()> settled);
     void failed(const QString& kind, const QString& what, std::function<void()> settled);
+    void failed(const QString& kind, const ChannelReply& reply, std::function<void()> settled);
     void _uploadSamplesIfAdmin(std::function<void()> done);
     void uploadChangedSamples(const QJsonArray& stored, std::function<void()> done);
     void cancelPending(const QString& path);

@@ -4,6 +4,7 @@
 #include "reports/crash_reports.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -11,6 +12,8 @@
 #include <QThreadStorage>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace kestrow {
@@ -22,10 +25,49 @@ QString durationText(int ms) {
 }
 
 bool retriesByDefault(const HttpResponse& response) {
-    if (response.failure == HttpResponse::Failure::network ||
+    if (response.failure == HttpResponse::Failure::notConnected ||
+        response.failure == HttpResponse::Failure::network ||
         response.failure == HttpResponse::Failure::timedOut)
         return true;
     return response.answered() && response.status >= 500;
+}
+
+// A request body that cannot be rewound.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override {
+        return data_.size() - offset_ + QIODevice::bytesAvailable();
+    }
+    bool reset() override { return false; }
+    bool atEnd() const override { return offset_ >= data_.size() && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, data_.size() - offset_);
+        std::memcpy(out, data_.constData() + offset_, static_cast<std::size_t>(n));
+        offset_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 offset_ = 0;
+};
+
+// Failures that come before any byte of the request could leave.
+bool neverConnected(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isOnApplicationThread() {
@@ -42,11 +84,18 @@ public:
 
     void begin() {
         self_ = shared_from_this();
+        started_ = Scheduler::instance().now();
         attempt();
     }
 
 private:
     bool contextGone() const { return hasContext_ && !context_; }
+
+    // What is left of the total deadline; the attempt deadline when there is none.
+    qint64 msLeft() const {
+        if (request_.totalDeadlineMs <= 0) return request_.deadlineMs;
+        return request_.totalDeadlineMs - started_.msecsTo(Scheduler::instance().now());
+    }
 
     void attempt() {
         if (contextGone()) {
@@ -61,10 +110,19 @@ private:
         for (const auto& [name, value] : request_.headers)
             request.setRawHeader(name, value);
         QNetworkAccessManager& network = threadNetworkManager();
-        QNetworkReply* reply =
-            request_.method == "GET"
-                ? network.get(request)
-                : network.sendCustomRequest(request, request_.method, request_.body);
+        QNetworkReply* reply = nullptr;
+        if (request_.sendOnce) {
+            // A body that can be read only once leaves Qt nothing to send again.
+            auto* body = new OneShotBody(request_.body);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, request_.body.size());
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            reply = network.sendCustomRequest(request, request_.method, body);
+            body->setParent(reply);
+        } else if (request_.method == "GET") {
+            reply = network.get(request);
+        } else {
+            reply = network.sendCustomRequest(request, request_.method, request_.body);
+        }
         reply_ = reply;
         if (hasContext_)
             QObject::connect(context_, &QObject::destroyed, reply, &QNetworkReply::abort);
@@ -82,19 +140,20 @@ private:
 
         // The scheduler belongs to the application's event loop; on another thread the request
         // keeps Qt timers of its own.
+        const int deadline =
+            static_cast<int>(std::clamp<qint64>(msLeft(), 0, request_.deadlineMs));
+        attemptDeadlineMs_ = deadline;
         if (isOnApplicationThread())
-            deadline_.start(request_.deadlineMs);
+            deadline_.start(deadline);
         else
-            QTimer::singleShot(request_.deadlineMs, reply,
-                               [this] { cutOff(HttpResponse::Failure::timedOut); });
+            QTimer::singleShot(deadline, reply, [this] { cutOff(HttpResponse::Failure::timedOut); });
     }
 
-    void attemptAgainLater() {
+    void attemptAgainLater(int delayMs) {
         if (isOnApplicationThread())
-            pause_.start(request_.retry.delayMs);
+            pause_.start(delayMs);
         else
-            QTimer::singleShot(request_.retry.delayMs,
-                               [keep = shared_from_this()] { keep->attempt(); });
+            QTimer::singleShot(delayMs, [keep = shared_from_this()] { keep->attempt(); });
     }
 
     void cutOff(HttpResponse::Failure why) {
@@ -115,8 +174,13 @@ private:
         const bool retry =
             request_.retry.retryIf ? request_.retry.retryIf(response) : retriesByDefault(response);
         if (!response.isSuccess() && retry && attempts_ < request_.retry.attempts) {
-            attemptAgainLater();
-            return;
+            const int delay = request_.retry.delayFor ? request_.retry.delayFor(response)
+                                                      : request_.retry.delayMs;
+            // A pause that would end at the total deadline leaves no time to try.
+            if (request_.totalDeadlineMs <= 0 || delay < msLeft()) {
+                attemptAgainLater(std::max(0, delay));
+                return;
+            }
         }
         const auto keep = std::move(self_);
         done_(response);
@@ -131,7 +195,7 @@ private:
         case HttpResponse::Failure::timedOut:
             response.failure = cutBy_;
             response.error =
-                QStringLiteral("Request timed out after ") + durationText(request_.deadlineMs);
+                QStringLiteral("Request timed out after ") + durationText(attemptDeadlineMs_);
             return response;
         case HttpResponse::Failure::bodyTooLarge:
             response.failure = cutBy_;
@@ -145,10 +209,12 @@ private:
         // that an error only restates the status of an answer that did arrive.
         const QNetworkReply::NetworkError error = reply.error();
         if (error != QNetworkReply::NoError && (error < 200 || !status.isValid())) {
-            response.failure = HttpResponse::Failure::network;
+            response.failure = neverConnected(error) ? HttpResponse::Failure::notConnected
+                                                     : HttpResponse::Failure::network;
             response.error = redactSecrets(reply.errorString());
             return response;
         }
+        response.headers = reply.rawHeaderPairs();
         response.body = std::move(body_) + reply.readAll();
         return response;
     }
@@ -162,11 +228,19 @@ private:
     QByteArray body_;
     HttpResponse::Failure cutBy_ = HttpResponse::Failure::none;
     int attempts_ = 0;
+    QDateTime started_;
+    int attemptDeadlineMs_ = 0;
     Timer deadline_{[this] { cutOff(HttpResponse::Failure::timedOut); }};
     Timer pause_{[this] { attempt(); }};
 };
 
 } // namespace
+
+QByteArray HttpResponse::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
 
 QNetworkAccessManager& threadNetworkManager() {
     static QThreadStorage<QNetworkAccessManager*> managers;

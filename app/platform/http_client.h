@@ -25,6 +25,8 @@ struct HttpRetryPolicy {
     // Whether a failed attempt is tried again; unset: when no answer arrived (no connection,
     // deadline) or the status is 5xx.
     std::function<bool(const HttpResponse&)> retryIf;
+    // The wait before the attempt after this failed one; unset: delayMs.
+    std::function<int(const HttpResponse&)> delayFor;
 };
 
 struct HttpRequest {
@@ -36,14 +38,22 @@ struct HttpRequest {
     QList<std::pair<QByteArray, QByteArray>> headers; // sent in this order
     QByteArray body;
     int deadlineMs = kDefaultDeadlineMs; // per attempt
+    // From the first attempt's start to the last one's end, pauses included; 0: none. An attempt
+    // is cut off when it runs out, and no further attempt starts that could not end before it.
+    int totalDeadlineMs = 0;
+    // Never sent a second time behind the caller's back: Qt resends a request whose connection
+    // closes before the answer starts, which for a request that costs money, or acts, is one
+    // too many. Such a close then fails the attempt as a broken connection.
+    bool sendOnce = false;
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;
     HttpRetryPolicy retry;
 };
 
 struct HttpResponse {
     enum class Failure {
-        none,        // an answer arrived whole, whatever its status
-        network,     // no connection, or it broke before the answer was whole
+        none,         // an answer arrived whole, whatever its status
+        notConnected, // no connection was made (refused, no such host): nothing was sent
+        network,      // the connection broke before the answer was whole: it may have been read
         timedOut,    // the deadline cut the attempt off
         bodyTooLarge // the body went over the limit; the attempt was cut off
     };
@@ -53,6 +63,10 @@ struct HttpResponse {
     QByteArray body; // empty unless the answer arrived whole
     QString error;   // what went wrong, redacted; empty on success
     int attempts = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers; // of an answer that arrived
+
+    // The first value of a header (names ignore case), empty when absent.
+    QByteArray header(const QByteArray& name) const;
 
     bool answered() const { return failure == Failure::none; }
     bool isSuccess() const { return answered() && status >= 200 && status < 300; }

@@ -7,7 +7,6 @@
 #include "reports/error_boundary.h"
 #include "run/counter.h"
 #include "navigation/navigation_service.h"
-#include "run/results_sheet_mark.h"
 #include "store/tree_provider.h"
 
 #include <algorithm>
@@ -163,6 +162,13 @@ void MobileAutoRun::_onTreeChanged() {
     emit changed();
 }
 
+void MobileAutoRun::markAutoRun() { autoRunMark_ = Scheduler::instance().now(); }
+
+bool MobileAutoRun::_takeAutoRun() {
+    const std::optional<QDateTime> marked = std::exchange(autoRunMark_, std::nullopt);
+    return marked && marked->msecsTo(Scheduler::instance().now()) < 3000;
+}
+
 void MobileAutoRun::_onCounterChanged() {
     if (!counter_ || counter_->loading() == lastLoading_) return;
     lastLoading_ = counter_->loading();
@@ -189,7 +195,7 @@ void MobileAutoRun::_run(bool force) {
             problems_ = problemsOf(treeProvider_->tree());
             if (problems_.isEmpty()) {
                 lastSignature_ = signature;
-                ResultsSheetMark::markAutoRun();
+                markAutoRun();
                 counter_->_incrementCounter();
             }
         }

@@ -61,6 +61,12 @@ public:
     QString _signature() const;
     bool _upToDate() const;
 
+    // The stamp by which the results sheet tells an automatic run from others: every run started
+    // here is marked just before, and the sheet takes the mark when loading begins.
+    void markAutoRun();
+    // Whether a run was marked less than 3 s ago; the mark is used up either way.
+    bool _takeAutoRun();
+
 signals:
     void changed();
 
@@ -87,6 +93,7 @@ private:
     QStringList problems_;
     // The signature of the last run, when it failed and left no results shown, and how many
     // such failures in a row it had.
+    std::optional<QDateTime> autoRunMark_;
     std::optional<QString> failedSignature_;
     int failures_ = 0;
 };

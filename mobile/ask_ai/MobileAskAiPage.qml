@@ -38,12 +38,10 @@ Page {
         RowLayout {
             anchors { fill: parent; leftMargin: 4; rightMargin: 16 }
             spacing: 8
-            ToolButton {
+            IconButton {
                 objectName: "askAiClose"
                 icon.source: "../common/icons/close.svg"
-                ToolTip.visible: hovered
-                ToolTip.text: "Close"
-                Accessible.name: "Close"
+                tip: "Close"
                 onClicked: ask.close()
             }
             Icon {

@@ -78,6 +78,9 @@ Popup {
                 color: sheet.Material.hintTextColor
             }
 
+            // The sheet's top follows the pointer from where it was pressed, in window
+            // coordinates: the grip moves with the sheet, and the move that starts the drag
+            // counts too.
             DragHandler {
                 id: drag
                 enabled: !sheet.fitContent
@@ -85,9 +88,13 @@ Popup {
                 yAxis.enabled: true
                 xAxis.enabled: false
                 property real startHeight: 0
+                onGrabChanged: (transition, point) => {
+                    if (transition === PointerDevice.GrabPassive || transition === PointerDevice.GrabExclusive)
+                        if (!active) startHeight = sheet.height
+                }
                 onActiveChanged: {
                     if (active) {
-                        startHeight = sheet.height
+                        drag.follow()
                         return
                     }
                     if (!sheet.opened || sheet.snaps.length === 0)
@@ -98,10 +105,12 @@ Popup {
                             nearest = snap
                     sheet.fraction = nearest
                 }
-                onTranslationChanged: {
-                    if (!active || !sheet.parent)
+                onCentroidChanged: if (active) drag.follow()
+                function follow() {
+                    if (!sheet.parent || !sheet.opened)
                         return
-                    const wanted = (startHeight - translation.y) / sheet.parent.height
+                    const moved = drag.centroid.scenePosition.y - drag.centroid.scenePressPosition.y
+                    const wanted = (drag.startHeight - moved) / sheet.parent.height
                     if (wanted <= sheet.minFraction) {
                         sheet.close()
                         return

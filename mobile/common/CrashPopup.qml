@@ -17,6 +17,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 480)
     modal: true
+    focus: true
     font.capitalization: Font.MixedCase
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
@@ -54,7 +55,8 @@ Dialog {
                 anchors { fill: parent; margins: 12 }
                 text: popup.reportTitle
                 font.family: "monospace"
-                wrapMode: Text.WrapAnywhere
+                // Words stay whole; only a word wider than the box is broken.
+                wrapMode: Text.Wrap
                 maximumLineCount: 4
                 elide: Text.ElideRight
             }

@@ -11,35 +11,40 @@ Page {
 
     readonly property var reports: CrashReports.reports
 
+    // The light bar of every page.
     header: ToolBar {
-        Material.foreground: AppTheme.onPrimary
+        Material.background: page.Material.backgroundColor
+        Material.foreground: page.Material.foreground
         RowLayout {
             anchors.fill: parent
             ToolButton {
+                objectName: "reportsBack"
                 icon.source: "icons/back.svg"
+                ToolTip.visible: hovered
+                ToolTip.text: "Back"
+                Accessible.name: ToolTip.text
                 onClicked: page.StackView.view.pop()
             }
             Label {
                 Layout.fillWidth: true
                 text: "Error reports"
                 font.pixelSize: AppTheme.fontTitleLarge
-                color: AppTheme.onPrimary
             }
-            ToolButton {
+            IconButton {
                 objectName: "copyAllReports"
                 icon.source: "icons/copy.svg"
                 enabled: page.reports.length > 0
-                ToolTip.visible: hovered
-                ToolTip.text: "Copy all"
+                tip: "Copy all"
                 onClicked: CrashReports.copyAll()
+                Accessible.name: ToolTip.text
             }
-            ToolButton {
+            IconButton {
                 objectName: "clearReports"
                 icon.source: "icons/clear.svg"
                 enabled: page.reports.length > 0
-                ToolTip.visible: hovered
-                ToolTip.text: "Clear"
+                tip: "Clear"
                 onClicked: CrashReports.clearAll()
+                Accessible.name: ToolTip.text
             }
         }
     }
@@ -63,6 +68,9 @@ Page {
 
             ItemDelegate {
                 width: parent.width
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: row.modelData.title
+                Accessible.description: row.expanded ? "Hides the report" : "Shows the whole report"
                 onClicked: row.expanded = !row.expanded
                 contentItem: Column {
                     spacing: 2

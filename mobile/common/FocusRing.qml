@@ -45,6 +45,13 @@ Item {
         onShownChanged: place()
         onTargetChanged: place()
 
+        // A list or page around the focused control may scroll it, which moves none of its
+        // own properties: while shown, the ring follows it frame by frame.
+        FrameAnimation {
+            running: ring.shown
+            onTriggered: ring.place()
+        }
+
         // The focused control or anything holding it may move or change size.
         Connections {
             target: ring.target

@@ -50,6 +50,8 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 400)
     modal: true
+    // Takes the keys while open: Escape closes it as Cancel, Return presses the focused button.
+    focus: true
     font.capitalization: Font.MixedCase
     // Answered only once the dialog is gone, so that a question asked from the answer opens
     // afresh instead of being closed with this one.
@@ -88,6 +90,13 @@ Dialog {
                 Material.accent: highlighted && dialog.destructive ? AppTheme.error : dialog.Material.accent
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 onClicked: dialog.press(modelData)
+                // The main button is the default: Return presses it unless a field takes it.
+                Connections {
+                    target: dialog
+                    function onOpened() {
+                        if (highlighted && !dialog.hasInput) forceActiveFocus()
+                    }
+                }
             }
         }
     }

@@ -3,63 +3,34 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kestrow
+import "card_fields.js" as CardFields
 
 // A built-in sample as an outlined card: name, tickers, description and cached figures.
 // Tapping it opens the sample in the studio.
-ItemDelegate {
+TapCard {
     id: card
     objectName: "sampleCard"
     property var row: ({})
-    // A row's field, or an empty one: a card whose row has gone away (the list rebuilt under a
-    // search) still evaluates its bindings once more before it is destroyed.
-    function field(name) {
-        if (row && row[name] !== undefined) return row[name]
-        return name === "values" ? [] : name === "open" || name === "hasFigures" ? false
-             : name === "gain" ? true : ""
-    }
+    function field(name) { return CardFields.field(row, name) }
 
+    // Tab reaches each card; Return or Space opens it.
+    text: field("title")
+    Accessible.description: "Opens it in the studio"
     padding: 14
-    background: Rectangle {
-        radius: 12
-        color: card.down ? AppTheme.overlayPressed : "transparent"
-        border.width: card.field("open") ? 2 : 1
-        border.color: card.field("open") ? card.Material.primary : AppTheme.cardOutline
-    }
+    highlighted: field("open")
+    frame.fill: "transparent"
     onClicked: PageRoutes.openStrategy(card, card.field("path"))
 
     contentItem: ColumnLayout {
         spacing: 8
-        RowLayout {
+        CardHeading {
             Layout.fillWidth: true
-            spacing: 12
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Label {
-                    Layout.fillWidth: true
-                    text: card.field("title")
-                    font.pixelSize: AppTheme.fontTitleSmall
-                    font.weight: Font.DemiBold
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-                Label {
-                    Layout.fillWidth: true
-                    visible: text.length > 0
-                    text: card.field("subtitle")
-                    color: card.field("open") ? card.Material.primary : card.Material.hintTextColor
-                    elide: Text.ElideRight
-                }
-            }
-            Sparkline {
-                visible: card.field("values").length >= 2
-                Layout.preferredWidth: 88
-                Layout.preferredHeight: 40
-                values: card.field("values")
-                color: card.field("gain") ? AppTheme.gain : AppTheme.loss
-                strokeWidth: 2
-            }
+            title: card.field("title")
+            subtitle: card.field("subtitle")
+            open: card.field("open")
+            values: card.field("values")
+            gain: card.field("gain")
+            titleLines: 2
         }
         Label {
             Layout.fillWidth: true

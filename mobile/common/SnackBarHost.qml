@@ -67,6 +67,9 @@ Popup {
         ToolButton {
             objectName: "snackBarClose"
             text: "✕"
+            ToolTip.visible: hovered
+            ToolTip.text: "Dismiss"
+            Accessible.name: ToolTip.text
             Material.foreground: AppTheme.inverseOnSurface
             onClicked: NavigationService.dismissSnackBar()
         }

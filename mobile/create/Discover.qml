@@ -78,15 +78,21 @@ ColumnLayout {
                     leftMargin: 16
                     rightMargin: 16
                     clip: true
+                    // A shelf holds a few tiles: all are made up front, so that Tab finds the next
+                    // one however quickly it is pressed.
+                    cacheBuffer: Math.max(320, count * 230)
                     model: band.model.tiles
-                    delegate: ItemDelegate {
+                    delegate: TapCard {
                         id: tile
                         required property var modelData
                         objectName: "discoverTile"
                         width: 220
                         height: 168
-                        padding: 12
-                        background: Rectangle { radius: 12; color: AppTheme.surface; opacity: tile.down ? 0.8 : 1 }
+                        // Tab reaches each tile (its shelf scrolls to it); Return or Space opens it.
+                        text: modelData.title
+                        Accessible.description: "Opens it in the studio"
+                        frame.fill: AppTheme.surface
+                        frame.outline: "transparent"
                         onClicked: PageRoutes.openStrategy(tile, modelData.path)
                         contentItem: ColumnLayout {
                             spacing: 4
@@ -107,12 +113,12 @@ ColumnLayout {
                                 color: tile.modelData.gain ? AppTheme.gain : AppTheme.loss
                                 strokeWidth: 2.2
                             }
-                            Label {
-                                textFormat: Text.StyledText
+                            ReturnLine {
                                 font.pixelSize: AppTheme.fontLabel
                                 color: AppTheme.onSurface
-                                text: "<font color='" + (tile.modelData.gain ? AppTheme.gain : AppTheme.loss) + "'>"
-                                      + tile.modelData.annual + "</font> a year&nbsp;&nbsp;&nbsp;Sharpe " + tile.modelData.sharpe
+                                annual: tile.modelData.annual
+                                sharpe: tile.modelData.sharpe
+                                gain: tile.modelData.gain
                             }
                         }
                     }

@@ -84,12 +84,26 @@ Page {
                         id: request
                         objectName: "requestField"
                         Layout.fillWidth: true
-                        Layout.minimumHeight: 56
+                        // Room for the whole hint, which wraps where the control's own would be cut.
+                        Layout.minimumHeight: Math.max(56, hint.implicitHeight + topPadding + bottomPadding)
                         Layout.maximumHeight: 140
                         enabled: !create.busy
                         wrapMode: TextEdit.Wrap
-                        placeholderText: "e.g. Buy tech stocks that are performing well, otherwise buy gold"
+                        Accessible.name: "Describe it in plain words"
+                        Accessible.description: hint.text
                         background: null
+                        Label {
+                            id: hint
+                            objectName: "requestHint"
+                            x: request.leftPadding
+                            y: request.topPadding
+                            width: request.width - request.leftPadding - request.rightPadding
+                            visible: request.length === 0 && request.preeditText === ""
+                            text: "e.g. Buy tech stocks that are performing well, otherwise buy gold"
+                            wrapMode: Text.Wrap
+                            font: request.font
+                            color: request.placeholderTextColor
+                        }
                         Keys.onReturnPressed: (event) => {
                             if (event.modifiers & Qt.ShiftModifier) event.accepted = false
                             else page.generate()

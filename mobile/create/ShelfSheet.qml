@@ -14,6 +14,8 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // Takes the keys while open: Escape closes it.
+    focus: true
     width: parent.width
     height: parent.height * fraction
     y: parent.height - height
@@ -63,21 +65,27 @@ Popup {
                 width: list.width
                 spacing: 6
                 RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    spacing: 12
+                    Icon { glyph: cards.icon; color: sheet.Material.foreground; width: 32; height: 32 }
+                    Label { text: cards.shelf; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                }
+                // The count and the sort order on a row of their own: the longest order reads
+                // whole in a narrow window.
+                RowLayout {
+                    Layout.fillWidth: true
                     Layout.leftMargin: 20
                     Layout.rightMargin: 12
                     spacing: 12
-                    Icon { glyph: cards.icon; color: sheet.Material.foreground; width: 32; height: 32 }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Label { text: cards.shelf; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
-                        Label { objectName: "sheetCount"; text: cards.countText; color: sheet.Material.hintTextColor }
-                    }
+                    Label { objectName: "sheetCount"; Layout.fillWidth: true; text: cards.countText; color: sheet.Material.hintTextColor }
                     Button {
                         objectName: "sortButton"
                         flat: true
                         icon.source: "../common/icons/sort.svg"
                         text: cards.sortLabel
+                        Accessible.name: "Sort: " + cards.sortLabel
                         ToolTip.visible: hovered
                         ToolTip.text: "Sort"
                         onClicked: sortMenu.open()

@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrow
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -17,25 +18,25 @@ RowLayout {
         Layout.fillWidth: true
         text: row.label
     }
-    ToolButton {
+    IconButton {
         objectName: "fewerDays_" + row.key
         icon.source: "icons/minus.svg"
         enabled: row.count > 1
-        ToolTip.visible: hovered
-        ToolTip.text: "Fewer days"
+        tip: "Fewer days"
         onClicked: row.draft.stepDays(row.key, -1)
+        Accessible.name: ToolTip.text
     }
     Button {
         objectName: "days_" + row.key
         flat: true
-        text: row.count + " days"
+        text: row.draft.dayTexts[row.key]
         onClicked: row.draft.askDays(row.key, row.label)
     }
-    ToolButton {
+    IconButton {
         objectName: "moreDays_" + row.key
         icon.source: "icons/plus.svg"
-        ToolTip.visible: hovered
-        ToolTip.text: "More days"
+        tip: "More days"
         onClicked: row.draft.stepDays(row.key, 1)
+        Accessible.name: ToolTip.text
     }
 }

@@ -7,7 +7,7 @@ import Kestrow
 // The node editor: the fields of one block's working copy, in a sheet that starts at 85 % of
 // the window, is dragged between 40 % and the full height, rests at 50 % or 85 % and closes
 // at its minimum. Done applies the copy as one undo step; any other way out drops it.
-BottomSheet {
+EditorSheet {
     id: sheet
     objectName: "nodeEditorSheet"
 
@@ -18,27 +18,10 @@ BottomSheet {
     maxFraction: 1
     snaps: [0.5, 0.85]
 
-    // The ticker search is a page under the overlay: the sheet steps aside while it is up and
-    // comes back when it is gone; any other close ends the sheet and its copy.
-    property bool steppedAside: false
-    property bool ended: false
+    session: draft
     function pickTicker(key) {
-        steppedAside = true
-        close()
+        stepAside()
         draft.pickTicker(key)
-    }
-    onClosed: {
-        if (steppedAside) return
-        ended = true
-        if (draft) draft.dispose()
-    }
-    Connections {
-        target: sheet.draft
-        function onFinished() { sheet.close() }
-        function onPickFinished() {
-            sheet.steppedAside = false
-            sheet.open()
-        }
     }
 
     ColumnLayout {
@@ -49,13 +32,10 @@ BottomSheet {
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.rightMargin: 16
-            Label {
+            SheetTitle {
                 objectName: "nodeEditorTitle"
                 Layout.fillWidth: true
                 text: sheet.draft ? sheet.draft.title : ""
-                font.pixelSize: AppTheme.fontTitleLarge
-                font.bold: true
-                elide: Text.ElideRight
             }
             Button {
                 objectName: "nodeEditorCancel"

@@ -6,7 +6,7 @@ import Kestrow
 
 // One highlighted part of a strategy sentence, changed on its own. The submit button is on only
 // while something changed; a refusal shows under the editor and the sheet stays open.
-BottomSheet {
+EditorSheet {
     id: sheet
     objectName: "partEditorSheet"
 
@@ -15,27 +15,10 @@ BottomSheet {
     fitContent: true
     contentHeightWanted: column.implicitHeight + 24
 
-    // The ticker search is a page under the overlay: the sheet steps aside while it is up and
-    // comes back when it is gone; any other close ends the sheet and its copy.
-    property bool steppedAside: false
-    property bool ended: false
+    session: draft
     function pickTicker() {
-        steppedAside = true
-        close()
+        stepAside()
         draft.pickTicker()
-    }
-    onClosed: {
-        if (steppedAside) return
-        ended = true
-        if (draft) draft.dispose()
-    }
-    Connections {
-        target: sheet.draft
-        function onFinished() { sheet.close() }
-        function onPickFinished() {
-            sheet.steppedAside = false
-            sheet.open()
-        }
     }
 
     ColumnLayout {
@@ -43,12 +26,10 @@ BottomSheet {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 24; topMargin: 0 }
         spacing: 12
 
-        Label {
+        SheetTitle {
             objectName: "partEditorTitle"
             Layout.fillWidth: true
             text: sheet.draft ? sheet.draft.title : ""
-            font.pixelSize: AppTheme.fontTitleLarge
-            font.bold: true
         }
         Label {
             Layout.fillWidth: true
@@ -87,6 +68,8 @@ BottomSheet {
                             icon.color: sheet.Material.foreground
                             Accessible.name: "Remove " + modelData.ticker
                             onClicked: sheet.draft.removeTicker(index)
+                            ToolTip.visible: hovered
+                            ToolTip.text: Accessible.name
                         }
                     }
                 }

@@ -27,12 +27,12 @@ Page {
         Material.foreground: AppTheme.onPrimary
         RowLayout {
             anchors.fill: parent
-            ToolButton {
+            IconButton {
                 objectName: "tickerSearchClose"
                 icon.source: "icons/close.svg"
-                ToolTip.visible: hovered
-                ToolTip.text: "Close"
+                tip: "Close"
                 onClicked: NavigationService.pop()
+                Accessible.name: ToolTip.text
             }
             Label {
                 Layout.fillWidth: true

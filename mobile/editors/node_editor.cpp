@@ -202,6 +202,15 @@ QVariantMap NodeEditorDraft::days() const {
     return map;
 }
 
+QVariantMap NodeEditorDraft::dayTexts() const {
+    QVariantMap map;
+    for (const std::string_view key : kDaysKeys) {
+        const int n = shownDays(std::string(key));
+        map.insert(qs(std::string(key)), QString::number(n) + (n == 1 ? QStringLiteral(" day") : QStringLiteral(" days")));
+    }
+    return map;
+}
+
 QVariantMap NodeEditorDraft::tickerRow(const std::string& key) const {
     const std::string ticker = textAt(draft_, key);
     const std::string upper = text::upperAscii(ticker);

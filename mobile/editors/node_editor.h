@@ -48,6 +48,8 @@ class NodeEditorDraft : public QObject {
     Q_PROPERTY(QVariantList indicators READ indicators CONSTANT)
     // days key → shown count
     Q_PROPERTY(QVariantMap days READ days NOTIFY changed)
+    // days key → the count as the row reads it: "1 day", "20 days"
+    Q_PROPERTY(QVariantMap dayTexts READ dayTexts NOTIFY changed)
     // ticker key → {text, colour, known, unknown}
     Q_PROPERTY(QVariantMap tickers READ tickers NOTIFY changed)
     // indicator key of the copy → index in `indicators`, -1 when none is selected
@@ -83,6 +85,7 @@ public:
     QVariantMap values() const;
     QVariantList indicators() const;
     QVariantMap days() const;
+    QVariantMap dayTexts() const;
     QVariantMap tickers() const;
     QVariantMap indicatorIndex() const;
     QString comparator() const;

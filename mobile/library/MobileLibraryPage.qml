@@ -26,20 +26,16 @@ Page {
                 font.pixelSize: AppTheme.fontDisplay - (AppTheme.fontDisplay - AppTheme.fontHeadlineSmall) * Math.min(1, Math.max(0, list.contentY - list.originY) / 48)
                 font.weight: Font.DemiBold
             }
-            ToolButton {
+            IconButton {
                 objectName: "newStrategyButton"
                 icon.source: "../common/icons/plus.svg"
-                ToolTip.visible: hovered
-                ToolTip.text: "New strategy"
-                Accessible.name: "New strategy"
+                tip: "New strategy"
                 onClicked: library.newStrategy()
             }
-            ToolButton {
+            IconButton {
                 objectName: "librarySettingsButton"
                 icon.source: "../common/icons/settings.svg"
-                ToolTip.visible: hovered
-                ToolTip.text: "Settings"
-                Accessible.name: "Settings"
+                tip: "Settings"
                 onClicked: PageRoutes.openSettings()
             }
         }
@@ -60,10 +56,31 @@ Page {
         // No current card: the list would give a new current card the focus, taking it from
         // the search field after the first keystroke.
         currentIndex: -1
-        // Pulled down past the top by more than 80 pixels: read the files again.
-        onDragEnded: if (contentY - originY < -80) library.refresh()
+        // Pulled down past the top by more than refreshPull pixels at any moment of the drag,
+        // however quickly: read the files again once it is let go. Where the content is when
+        // the drag ends depends on the speed of the pull, so the deepest point counts.
+        readonly property real refreshPull: 80
+        property real pulled: 0
+        property bool refreshing: false
+        onDragStarted: pulled = 0
+        onContentYChanged: if (dragging) pulled = Math.max(pulled, originY - contentY)
+        onDragEnded: {
+            if (pulled <= refreshPull) return
+            refreshing = true
+            // Drawn with the indicator spinning before the files are read.
+            Qt.callLater(() => {
+                library.refresh()
+                refreshDone.restart()
+            })
+        }
+        Timer {
+            id: refreshDone
+            interval: 300
+            onTriggered: list.refreshing = false
+        }
 
         header: Column {
+            property alias searchField: search
             width: list.width
             leftPadding: list.cardX
             topPadding: 16
@@ -84,14 +101,12 @@ Page {
                     color: page.Material.hintTextColor
                     anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 }
-                ToolButton {
+                IconButton {
                     objectName: "clearSearch"
                     visible: library.searching
                     icon.source: "../common/icons/close.svg"
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Clear search"
-                    Accessible.name: "Clear search"
+                    tip: "Clear search"
                     onClicked: library.query = ""
                 }
             }
@@ -112,6 +127,8 @@ Page {
             height: loader.height
             Loader {
                 id: loader
+                // A card swiped aside stays inside its column instead of sliding over the margin.
+                clip: true
                 x: list.cardX
                 width: list.cardWidth
                 sourceComponent: slot.model.own ? ownCard : sampleCard
@@ -146,6 +163,31 @@ Page {
                     onClicked: MobileNav.select(0)
                 }
             }
+        }
+    }
+
+    // Shown while the list is pulled down and while the files are read again: it fills as the
+    // pull nears the point where letting go refreshes.
+    BusyIndicator {
+        id: pullIndicator
+        objectName: "refreshIndicator"
+        readonly property real progress: Math.min(1, list.pulled / list.refreshPull)
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 8 + Math.min(list.refreshPull, Math.max(0, list.originY - list.contentY)) / 2
+        width: 40
+        height: 40
+        visible: list.refreshing || (list.dragging && list.pulled > 4)
+        running: list.refreshing || progress >= 1
+        opacity: list.refreshing ? 1 : 0.3 + 0.7 * progress
+    }
+
+    Shortcut {
+        objectName: "findShortcut"
+        sequences: [StandardKey.Find]
+        enabled: page.visible
+        onActivated: {
+            list.positionViewAtBeginning()
+            list.headerItem.searchField.forceActiveFocus(Qt.ShortcutFocusReason)
         }
     }
 

@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrow
 
 // A small info button that explains a figure or a setting in a dialog.
-ToolButton {
+IconButton {
     id: info
 
     property string title
@@ -15,11 +16,8 @@ ToolButton {
     icon.width: 18
     icon.height: 18
     icon.color: Material.hintTextColor
-    display: AbstractButton.IconOnly
-    ToolTip.visible: hovered
+    tip: "About " + title
     ToolTip.delay: 500
-    ToolTip.text: "About " + title
-    Accessible.name: "About " + title
     onClicked: dialog.open()
 
     // Made when asked for: a results body holds several of these buttons.

@@ -51,6 +51,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
         // Popups do not take the root's font: labels as written.
         font.capitalization: Font.MixedCase
         title: "Backtest period"
@@ -58,21 +59,20 @@ Item {
 
         readonly property string pattern: "MMM d, yyyy"
         readonly property var enUS: Qt.locale("en_US")
-        function parsed(text) {
-            const day = Date.fromLocaleString(enUS, text.trim(), pattern)
-            return isNaN(day.getTime()) ? null : day
+        readonly property string startProblem: picker.view.typedDayProblem(startField.text)
+        readonly property string endProblem: picker.view.typedEndProblem(startField.text, endField.text)
+        readonly property bool valid: startProblem === "" && endProblem === ""
+
+        // Return in either field saves, when the dates can be saved.
+        function saveTyped() {
+            if (valid) accept()
         }
-        function inside(day) {
-            return day !== null && day >= picker.view.earliestDay && day <= picker.view.today
-        }
-        readonly property var startDay: parsed(startField.text)
-        readonly property var endDay: parsed(endField.text)
-        readonly property bool valid: inside(startDay) && inside(endDay) && startDay <= endDay
 
         function openWith(start, end) {
             startField.text = start.toLocaleDateString(enUS, pattern)
             endField.text = end.toLocaleDateString(enUS, pattern)
             open()
+            startField.forceActiveFocus()
         }
 
         ColumnLayout {
@@ -86,17 +86,47 @@ Item {
                 text: "From " + picker.view.earliestDay.toLocaleDateString(dates.enUS, dates.pattern) +
                       " to today"
             }
+            Label {
+                text: "Start"
+                font.pixelSize: AppTheme.fontLabel
+            }
             TextField {
                 id: startField
                 objectName: "startDay"
                 Layout.fillWidth: true
-                placeholderText: "Start"
+                placeholderText: "Mar 5, 2020"
+                Accessible.name: "Start"
+                onAccepted: dates.saveTyped()
+            }
+            Label {
+                objectName: "startProblem"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: dates.startProblem
+                wrapMode: Text.Wrap
+                font.pixelSize: AppTheme.fontLabel
+                color: AppTheme.error
+            }
+            Label {
+                text: "End"
+                font.pixelSize: AppTheme.fontLabel
             }
             TextField {
                 id: endField
                 objectName: "endDay"
                 Layout.fillWidth: true
-                placeholderText: "End"
+                placeholderText: "Mar 5, 2024"
+                Accessible.name: "End"
+                onAccepted: dates.saveTyped()
+            }
+            Label {
+                objectName: "endProblem"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: dates.endProblem
+                wrapMode: Text.Wrap
+                font.pixelSize: AppTheme.fontLabel
+                color: AppTheme.error
             }
         }
         footer: DialogButtonBox {
@@ -113,6 +143,7 @@ Item {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
-        onAccepted: picker.view.setCustomRange(startDay, endDay)
+        onAccepted: picker.view.setCustomRange(picker.view.typedDay(startField.text),
+                                               picker.view.typedDay(endField.text))
     }
 }

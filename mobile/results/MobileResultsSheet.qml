@@ -96,11 +96,26 @@ Item {
         visible: !frame.sidePanel && sheetState.scrim > 0
         color: AppTheme.scrim
         opacity: sheetState.scrim
-        // Taps above the sheet only: a tap on the sheet is the sheet's.
-        Item {
+        // Taps above the sheet only: a tap on the sheet is the sheet's. The veil takes the
+        // press, so the page under it gets nothing.
+        MouseArea {
             width: parent.width
             height: sheet.y
-            TapHandler { onTapped: sheetState.collapse() }
+            onClicked: sheetState.collapse()
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
+    // Under the sheet: whatever its content leaves (the wheel, presses between its controls)
+    // stops here instead of reaching the page beneath. Below its full size the wheel moves the
+    // sheet, as a drag would.
+    MouseArea {
+        objectName: "resultsSheetBlocker"
+        visible: !frame.sidePanel
+        anchors.fill: sheet
+        onWheel: wheel => {
+            if (sheet.size < 0.93 && !sizeAnimation.running)
+                sheetState.wheel(wheel.angleDelta.y)
         }
     }
 

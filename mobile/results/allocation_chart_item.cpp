@@ -21,7 +21,31 @@ const QColor kLabel = QColor::fromRgba(theme::chartLabel);
 } // namespace
 
 AllocationChartItem::AllocationChartItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    guardQmlCall([this] { load(Providers::app().read<Counter>()); });
+    guardQmlCall([this] {
+        const Counter& counter = Providers::app().read<Counter>();
+        load(counter);
+        // A colour picked for a holding shows at once in the columns, the legend and the
+        // scrubbed day's breakdown; the series stay as they were loaded.
+        connect(&counter, &Counter::changed, this, [this, &counter] {
+            if (!readColours(counter)) return;
+            emit coloursChanged();
+            emit scrubbed();
+            update();
+        });
+    });
+}
+
+bool AllocationChartItem::readColours(const Counter& counter) {
+    QList<QColor> colours;
+    const bool cashChosen = counter.colourOverrides().contains(QStringLiteral("cash"));
+    for (const std::string& key : model_.keys()) {
+        const QString k = QString::fromStdString(key);
+        colours << (k == QLatin1String("cash") && !cashChosen ? kCashColour
+                                                              : counter.color_for_symbol(k.toLower()));
+    }
+    if (colours == colours_) return false;
+    colours_ = colours;
+    return true;
 }
 
 void AllocationChartItem::load(const Counter& counter) {
@@ -44,13 +68,7 @@ void AllocationChartItem::load(const Counter& counter) {
     }
     model_ = results::AllocationModel::from(series);
 
-    colours_.clear();
-    const bool cashChosen = counter.colourOverrides().contains(QStringLiteral("cash"));
-    for (const std::string& key : model_.keys()) {
-        const QString k = QString::fromStdString(key);
-        colours_ << (k == QLatin1String("cash") && !cashChosen ? kCashColour
-                                                               : counter.color_for_symbol(k.toLower()));
-    }
+    readColours(counter);
     dates_.clear();
     years_.clear();
     if (!model_.keys().empty()) {

@@ -26,7 +26,7 @@ class AllocationChartItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int dayCount READ dayCount CONSTANT)
-    Q_PROPERTY(QVariantList legend READ legend CONSTANT)
+    Q_PROPERTY(QVariantList legend READ legend NOTIFY coloursChanged)
     Q_PROPERTY(QString timesHeld READ timesHeld CONSTANT)
     Q_PROPERTY(int scrubbedDay READ scrubbedDay NOTIFY scrubbed)
     Q_PROPERTY(double scrubX READ scrubX NOTIFY scrubbed)
@@ -40,6 +40,8 @@ public:
 
     // Builds the model from the Counter's series, in the result's order.
     void load(const Counter& counter);
+    // Takes the holdings' colours again (a colour was picked); true when one changed.
+    bool readColours(const Counter& counter);
 
     int dayCount() const { return static_cast<int>(model_.days()); }
     QVariantList legend() const;
@@ -59,6 +61,7 @@ public:
 
 signals:
     void scrubbed();
+    void coloursChanged();
 
 protected:
     void geometryChange(const QRectF& now, const QRectF& before) override;

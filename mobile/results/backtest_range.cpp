@@ -4,6 +4,9 @@
 #include "results_text.h"
 #include "run/counter.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <array>
 #include <cstdlib>
 
@@ -67,6 +70,52 @@ QString backtestRangeLabel(const QDateTime& start, const QDateTime& end, const Q
                dayText(end, "MMM y");
     if (*selected == QLatin1String("Max")) return QStringLiteral("All history");
     return *selected + QStringLiteral(" backtest");
+}
+
+namespace {
+
+const QString kTypedDayPattern = QStringLiteral("MMM d, yyyy");
+
+} // namespace
+
+QDate typedBacktestDay(const QString& text) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toDate(text.trimmed(), kTypedDayPattern);
+}
+
+QString typedBacktestDayProblem(const QString& text, const QDate& earliest, const QDate& today) {
+    const QLocale enUS(QLocale::English, QLocale::UnitedStates);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return QStringLiteral("Enter a date");
+    const QDate day = typedBacktestDay(trimmed);
+    if (!day.isValid()) {
+        // Month, day and year in the right form, but no such day: say which part is wrong.
+        static const QRegularExpression shape(QStringLiteral("^([A-Za-z]{3}) (\\d{1,2}), (\\d{4})$"));
+        const QRegularExpressionMatch match = shape.match(trimmed);
+        if (match.hasMatch()) {
+            const QDate month = enUS.toDate(match.captured(1) + QStringLiteral(" 1, ") +
+                                                match.captured(3),
+                                            kTypedDayPattern);
+            if (month.isValid())
+                return QStringLiteral("%1 has no day %2")
+                    .arg(enUS.toString(month, QStringLiteral("MMM yyyy")), match.captured(2));
+        }
+        return QStringLiteral("Write the date like ") + enUS.toString(today, kTypedDayPattern);
+    }
+    if (day < earliest)
+        return QStringLiteral("Choose ") + enUS.toString(earliest, kTypedDayPattern) +
+               QStringLiteral(" or later");
+    if (day > today) return QStringLiteral("Choose today or an earlier day");
+    return {};
+}
+
+QString typedBacktestEndProblem(const QString& start, const QString& end, const QDate& earliest,
+                                const QDate& today) {
+    if (QString problem = typedBacktestDayProblem(end, earliest, today); !problem.isEmpty())
+        return problem;
+    if (typedBacktestDayProblem(start, earliest, today).isEmpty() &&
+        typedBacktestDay(end) < typedBacktestDay(start))
+        return QStringLiteral("The end comes before the start");
+    return {};
 }
 
 } // namespace kestrow

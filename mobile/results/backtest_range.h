@@ -30,4 +30,14 @@ void setBacktestRange(Counter& counter, const QString& key);
 // "All history", "1Y backtest", or the two months: "Jan 2015 – Mar 2024".
 QString backtestRangeLabel(const QDateTime& start, const QDateTime& end, const QDateTime& now);
 
+// The custom-dates dialog's typed days, written "Mar 5, 2020" (en_US month abbreviations,
+// surrounding blanks ignored): the day, or an invalid date when the text names none.
+QDate typedBacktestDay(const QString& text);
+// What is wrong with a typed day, as the field says it; the empty text when the day can be
+// chosen (from earliest to today).
+QString typedBacktestDayProblem(const QString& text, const QDate& earliest, const QDate& today);
+// The end field's problem: its own, or that it comes before a good start.
+QString typedBacktestEndProblem(const QString& start, const QString& end, const QDate& earliest,
+                                const QDate& today);
+
 } // namespace kestrow

@@ -2,6 +2,7 @@
 
 #include "navigation/navigation_service.h"
 #include "reports/error_boundary.h"
+#include "results_maths.h"
 #include "results_text.h"
 #include "run/counter.h"
 #include "run/offset_providor.h"
@@ -82,22 +83,33 @@ void HoldingsModel::refresh() {
     if (!counter_) return;
     const std::vector<HoldingRow> rows = holdingRows(*counter_, day());
     double total = 0;
-    for (const HoldingRow& row : rows)
+    std::vector<double> values;
+    for (const HoldingRow& row : rows) {
         total += row.value;
+        values.push_back(row.value);
+    }
+    // The amounts shown add up to the total shown, and on the last day that total is the
+    // result's final value, as the statistics show it.
+    double shownTotal = total;
+    const json::Value finalValue = counter_->otherData().get("final_value");
+    if (dayCount() > 0 && day() == dayCount() - 1 && finalValue.isNumber()) shownTotal = finalValue.asDouble();
+    const std::vector<long long> cents = results::centsAddingUp(values, std::llround(shownTotal * 100));
     QList<Row> next;
-    for (const HoldingRow& row : rows)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const HoldingRow& row = rows[i];
         next.append({row.ticker,
                      {{"ticker", row.ticker},
                       {"name", row.name},
                       {"colour", row.colour},
                       {"share", row.share},
                       {"percent", shareText(row.share, total)},
-                      {"value", simpleCurrency(row.value)}}});
+                      {"value", simpleCurrency(static_cast<double>(cents[i]) / 100)}}});
+    }
     setRows(next);
     dayLine_ = dayCount() == 0 ? QString()
                                : QStringLiteral("On ") +
                                      dayText(counter_->dates()[day()], "MMM d, y") +
-                                     QStringLiteral(" \u00b7 ") + simpleCurrency(total);
+                                     QStringLiteral(" \u00b7 ") + simpleCurrency(shownTotal);
     emit dayChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace kestrow::results {
@@ -41,6 +42,24 @@ double stepTarget(double size, double collapsed) {
     if (size < 0.53) return kHalfOpen;
     if (size < 0.92) return kFullyOpen;
     return collapsed;
+}
+
+double wheelTarget(double size, double collapsed, double delta) {
+    // Within a hundredth of a stop counts as at it: the sheet rests a little off its stops
+    // while its animation ends.
+    constexpr double near = 0.01;
+    const double stops[] = {collapsed, kHalfOpen, kFullyOpen};
+    if (delta < 0) {
+        for (double stop : stops)
+            if (stop > size + near) return stop;
+        return kFullyOpen;
+    }
+    if (delta > 0) {
+        for (auto it = std::rbegin(stops); it != std::rend(stops); ++it)
+            if (*it < size - near) return *it;
+        return collapsed;
+    }
+    return size;
 }
 
 double panelWidth(double saved, double width) {
@@ -269,6 +288,33 @@ std::vector<BreakdownRow> breakdown(const AllocationModel& model, std::size_t da
     std::stable_sort(rows.begin(), rows.end(),
                      [](const BreakdownRow& a, const BreakdownRow& b) { return a.value > b.value; });
     return rows;
+}
+
+std::vector<long long> centsAddingUp(const std::vector<double>& values, long long totalCents) {
+    std::vector<long long> cents;
+    std::vector<double> remainders;
+    long long sum = 0;
+    for (double value : values) {
+        const double exact = value * 100;
+        // A value a hair under a whole cent (float noise) counts as that cent.
+        const double whole = std::floor(exact + 1e-6);
+        cents.push_back(static_cast<long long>(whole));
+        remainders.push_back(exact - whole);
+        sum += cents.back();
+    }
+    std::vector<std::size_t> order(values.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // Largest remainder first; ties go to the earlier value.
+    std::stable_sort(order.begin(), order.end(),
+                     [&remainders](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+    long long missing = totalCents - sum;
+    for (std::size_t i = 0; missing > 0 && !order.empty(); i = (i + 1) % order.size(), --missing)
+        ++cents[order[i]];
+    for (std::size_t i = order.size(); missing < 0 && !order.empty(); ++missing) {
+        i = i == 0 ? order.size() - 1 : i - 1;
+        --cents[order[i]];
+    }
+    return cents;
 }
 
 } // namespace kestrow::results

@@ -32,6 +32,9 @@ double collapsedSize(double height);
 double scrimOpacity(double sheetPixels, double collapsed, double height);
 // A tap on the header: collapsed → 55 % → 94 % → collapsed.
 double stepTarget(double size, double collapsed);
+// A turn of the wheel over the sheet below its full size, as a drag would: scrolling down
+// (`delta` below 0) raises it to the next of collapsed, 55 % and 94 %, scrolling up lowers it.
+double wheelTarget(double size, double collapsed, double delta);
 // The side panel's width for a saved width in a frame `width` wide, and after a drag of the
 // divider by dx (to the left is negative, and widens the panel).
 double panelWidth(double saved, double width);
@@ -154,5 +157,11 @@ struct BreakdownRow {
     long percent; // of the day's total, whole, halves away from zero
 };
 std::vector<BreakdownRow> breakdown(const AllocationModel& model, std::size_t day);
+
+// Whole cents for each of `values` that add up to `totalCents`, so that a list of rounded
+// amounts sums to its rounded total: each value rounded down to a cent, then the cents still
+// missing go one each to the largest remainders (or, when the values come to more than the
+// total, are taken one each from the smallest). The list keeps its order.
+std::vector<long long> centsAddingUp(const std::vector<double>& values, long long totalCents);
 
 } // namespace kestrow::results

@@ -3,7 +3,7 @@
 #include "navigation/navigation_service.h"
 #include "reports/error_boundary.h"
 #include "run/counter.h"
-#include "run/results_sheet_mark.h"
+#include "run/mobile_auto_run.h"
 #include "state/providers.h"
 
 namespace kestrow {
@@ -70,6 +70,12 @@ void ResultsSheetState::step() {
     emit animateTo(results::stepTarget(sheetSize_, collapsedSize()), kStepMs, EaseOutCubic);
 }
 
+void ResultsSheetState::wheel(double delta) {
+    if (sheetSize_ < 0) return;
+    const double target = results::wheelTarget(sheetSize_, collapsedSize(), delta);
+    if (target != sheetSize_) emit animateTo(target, kStepMs, EaseOutCubic);
+}
+
 void ResultsSheetState::collapse() {
     if (sheetSize_ < 0) return;
     emit animateTo(collapsedSize(), kStepMs, EaseOutCubic);
@@ -84,7 +90,7 @@ void ResultsSheetState::onCounter() {
     if (!counter_) return;
     const bool hasResults = !counter_->otherData().empty() && !counter_->dates().isEmpty();
     const results::SheetReaction reaction = watch_.onCounter(
-        counter_->loading(), hasResults, collapsed(), [] { return ResultsSheetMark::_takeAutoRun(); });
+        counter_->loading(), hasResults, collapsed(), [] { return appState<MobileAutoRun>()._takeAutoRun(); });
     if (reaction.badgeOff) setBadge(false);
     if (reaction.openHalf) emit animateTo(results::kHalfOpen, kStepMs, EaseOutCubic);
     if (reaction.announce) announceResults();

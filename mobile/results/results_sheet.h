@@ -55,6 +55,8 @@ public:
     Q_INVOKABLE void dragDivider(double dx);
     // A tap on the sheet's header.
     Q_INVOKABLE void step();
+    // A turn of the wheel over the sheet while its column does not scroll.
+    Q_INVOKABLE void wheel(double delta);
     // A tap on the veil.
     Q_INVOKABLE void collapse();
     // The fully open column pulled down past its top: back to 55 %.

@@ -196,6 +196,16 @@ void ResultsView::setCustomRange(const QDate& start, const QDate& end) {
     });
 }
 
+QDate ResultsView::typedDay(const QString& text) const { return typedBacktestDay(text); }
+
+QString ResultsView::typedDayProblem(const QString& text) const {
+    return typedBacktestDayProblem(text, earliestDay(), today());
+}
+
+QString ResultsView::typedEndProblem(const QString& start, const QString& end) const {
+    return typedBacktestEndProblem(start, end, earliestDay(), today());
+}
+
 void ResultsView::retry() { guardQmlCall([&] { runNow(); }); }
 
 void ResultsView::runNow() { autoRun().runNow(); }

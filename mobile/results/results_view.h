@@ -105,6 +105,11 @@ public:
     Q_INVOKABLE void chooseRange(const QString& key);
     // The custom dates, then a run; days outside what the picker offers are brought inside.
     Q_INVOKABLE void setCustomRange(const QDate& start, const QDate& end);
+    // A custom-dates field's day ("Mar 5, 2020"), invalid when it names none, and what is
+    // wrong with it (empty when it can be chosen).
+    Q_INVOKABLE QDate typedDay(const QString& text) const;
+    Q_INVOKABLE QString typedDayProblem(const QString& text) const;
+    Q_INVOKABLE QString typedEndProblem(const QString& start, const QString& end) const;
     Q_INVOKABLE void retry();
     Q_INVOKABLE void setAtClose(bool atClose);
     Q_INVOKABLE void setSlippage(bool on);

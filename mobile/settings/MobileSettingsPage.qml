@@ -19,9 +19,11 @@ Page {
         }
     }
 
+    // The light bar of every page.
     header: ToolBar {
         visible: settings.ready
-        Material.foreground: AppTheme.onPrimary
+        Material.background: page.Material.backgroundColor
+        Material.foreground: page.Material.foreground
         RowLayout {
             anchors.fill: parent
             ToolButton {
@@ -29,12 +31,13 @@ Page {
                 icon.source: "../common/icons/back.svg"
                 Accessible.name: "Back"
                 onClicked: page.StackView.view.pop()
+                ToolTip.visible: hovered
+                ToolTip.text: Accessible.name
             }
             Label {
                 Layout.fillWidth: true
                 text: "Settings"
                 font.pixelSize: AppTheme.fontTitleLarge
-                color: AppTheme.onPrimary
             }
         }
     }
@@ -59,6 +62,8 @@ Page {
         property string subtitle
         property bool external: false
         Layout.fillWidth: true
+        // Rows of a page, not of a list with a current row: Tab reaches each one.
+        focusPolicy: Qt.StrongFocus
         contentItem: RowLayout {
             spacing: 16
             Icon {
@@ -145,6 +150,7 @@ Page {
             SwitchDelegate {
                 objectName: "flowInspectionSwitch"
                 Layout.fillWidth: true
+                focusPolicy: Qt.StrongFocus
                 checked: settings.flowInspection
                 text: "Flow inspection"
                 contentItem: ColumnLayout {
@@ -224,6 +230,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         modal: true
+        focus: true
         font.capitalization: Font.MixedCase
         standardButtons: Dialog.Close
         ColumnLayout {

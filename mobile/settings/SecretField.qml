@@ -28,13 +28,11 @@ TextField {
         color: field.activeFocus ? field.Material.accentColor : field.Material.hintTextColor
     }
 
-    ToolButton {
+    IconButton {
         objectName: "revealButton"
         anchors { right: parent.right; bottom: parent.bottom; bottomMargin: 2 }
         icon.source: field.hidden ? "../common/icons/eye.svg" : "../common/icons/eye_off.svg"
-        ToolTip.visible: hovered
-        ToolTip.text: field.hidden ? "Show" : "Hide"
-        Accessible.name: ToolTip.text
+        tip: field.hidden ? "Show" : "Hide"
         onClicked: field.hidden = !field.hidden
     }
 }

@@ -41,6 +41,7 @@ Control {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 400)
         modal: true
+        focus: true
         font.capitalization: Font.MixedCase
         title: "Error"
         property alias text: alertText.text
@@ -135,6 +136,20 @@ Control {
             navigator.push(root.pageUrl(page), withRequest)
         }
     }
+
+    // Escape closes the top-most thing: an open popup, sheet or dialog closes itself first (each
+    // takes the key while it has focus); with none open it goes back from a pushed page.
+    Shortcut {
+        objectName: "backShortcut"
+        sequences: [StandardKey.Cancel]
+        enabled: navigator.depth > 1
+        onActivated: {
+            root.answerPickerOnTop()
+            navigator.pop()
+        }
+    }
+
+    KeyboardNavigator {}
 
     // The root screen's overlay: the ring's own is asked for before the ring is in the window,
     // and it would stay without one (and never show) when this screen is the view's root.

@@ -15,7 +15,8 @@ AbstractButton {
 
     implicitHeight: 64
     hoverEnabled: true
-    Accessible.name: label
+    // Drawn by the label below the icon; the text names the button.
+    text: label
 
     // The indicator and the label as one group in the middle of the destination, so that the
     // 80-pixel bottom bar and the rail place them alike.

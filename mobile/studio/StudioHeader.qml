@@ -43,18 +43,21 @@ Column {
         wrapMode: Text.Wrap
         maximumLineCount: 3
         elide: Text.ElideRight
-        TapHandler { onTapped: header.descriptionEditRequested() }
+        // Mouse areas take the press, so nothing over the header (a sheet) passes taps to it.
+        MouseArea { anchors.fill: parent; onClicked: header.descriptionEditRequested() }
     }
-    Rectangle {
+    TapCard {
         objectName: "askAiBar"
         x: 16
         width: parent.width - 32
         height: 44
-        radius: 22
-        color: AppTheme.surface
-        border.color: AppTheme.border
-        Row {
-            anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
+        leftPadding: 14
+        text: hint.text
+        frame.radius: height / 2
+        frame.fill: AppTheme.surface
+        frame.outline: AppTheme.border
+        onClicked: header.askAiRequested()
+        contentItem: Row {
             spacing: 10
             Image {
                 anchors.verticalCenter: parent.verticalCenter
@@ -64,13 +67,13 @@ Column {
                 source: "icons/sparkle.svg"
             }
             Label {
+                id: hint
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ask AI to explain or change it…"
                 color: header.Material.secondaryTextColor
                 elide: Text.ElideRight
             }
         }
-        TapHandler { onTapped: header.askAiRequested() }
     }
     Warning {
         objectName: "problemsWarning"

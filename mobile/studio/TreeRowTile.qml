@@ -129,14 +129,17 @@ Item {
     Component {
         id: heading
         Item {
-            TapHandler {
-                acceptedButtons: Qt.LeftButton
-                onTapped: if (!row.otherwise && row.page) row.page.nodeEditorRequested(row.index)
-                onLongPressed: if (row.page) row.page.nodeActionsRequested(row.index)
-            }
-            TapHandler {
-                acceptedButtons: Qt.RightButton
-                onTapped: if (row.page) row.page.nodeActionsRequested(row.index)
+            // A mouse area rather than tap handlers: it takes the press, so a tap meant for a
+            // button on the row, or for a sheet over it, never reaches the row too.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onClicked: mouse => {
+                    if (!row.page) return
+                    if (mouse.button === Qt.RightButton) row.page.nodeActionsRequested(row.index)
+                    else if (!row.otherwise) row.page.nodeEditorRequested(row.index)
+                }
+                onPressAndHold: mouse => { if (row.page && mouse.button === Qt.LeftButton) row.page.nodeActionsRequested(row.index) }
             }
             RowLayout {
                 anchors.fill: parent
@@ -203,15 +206,15 @@ Item {
             border.width: 1
 
             HoverHandler { id: hover }
-            TapHandler {
-                acceptedButtons: Qt.LeftButton
-                onTapped: if (row.page) row.isAsset ? row.page.nodeActionsRequested(row.index)
-                                                    : row.page.nodeEditorRequested(row.index)
-                onLongPressed: if (row.page) row.page.nodeActionsRequested(row.index)
-            }
-            TapHandler {
-                acceptedButtons: Qt.RightButton
-                onTapped: if (row.page) row.page.nodeActionsRequested(row.index)
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onClicked: mouse => {
+                    if (!row.page) return
+                    if (mouse.button === Qt.RightButton || row.isAsset) row.page.nodeActionsRequested(row.index)
+                    else row.page.nodeEditorRequested(row.index)
+                }
+                onPressAndHold: mouse => { if (row.page && mouse.button === Qt.LeftButton) row.page.nodeActionsRequested(row.index) }
             }
 
             RowLayout {

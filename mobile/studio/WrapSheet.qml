@@ -12,118 +12,80 @@ BottomSheet {
     minFraction: 0.25
     maxFraction: 0.95
 
-    Flickable {
-        id: flick
-        anchors.fill: parent
-        contentHeight: column.implicitHeight
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollIndicator.vertical: ScrollIndicator {}
+    SheetColumn {
+        id: column
 
-        ColumnLayout {
-            id: column
-            width: flick.width
-            spacing: 0
+        Label {
+            Layout.leftMargin: 24
+            Layout.bottomMargin: 8
+            text: "Wrap in"
+            font.pixelSize: AppTheme.fontHeadlineSmall
+            font.weight: Font.Medium
+        }
 
-            Label {
-                Layout.leftMargin: 24
-                Layout.bottomMargin: 8
-                text: "Wrap in"
-                font.pixelSize: AppTheme.fontHeadlineSmall
-                font.weight: Font.Medium
-            }
-
-            Repeater {
-                model: StudioSheets.wrapKinds
-                delegate: ItemDelegate {
-                    required property var modelData
-                    objectName: "wrapKind_" + modelData.kind
-                    Layout.fillWidth: true
-                    leftPadding: 24
-                    rightPadding: 24
-                    highlighted: modelData.selected
-                    onClicked: StudioSheets.chooseWrapKind(modelData.kind)
-                    contentItem: RowLayout {
-                        spacing: 16
-                        BlockBadge {
-                            glyph: modelData.glyph
-                            accent: modelData.accent
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label {
-                                Layout.fillWidth: true
-                                text: modelData.title
-                                font.weight: Font.Medium
-                                elide: Text.ElideRight
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                text: modelData.subtitle
-                                font.pixelSize: AppTheme.fontBody
-                                color: sheet.Material.secondaryTextColor
-                                elide: Text.ElideRight
-                            }
-                        }
-                        Label {
-                            text: "✓"
-                            visible: modelData.selected
-                            color: sheet.Material.accentColor
-                            font.pixelSize: AppTheme.fontTitleLarge
-                            font.bold: true
-                        }
-                    }
-                }
-            }
-
-            Label {
-                visible: StudioSheets.wrapCandidates.length > 0
-                Layout.leftMargin: 24
-                Layout.topMargin: 16
-                Layout.bottomMargin: 4
-                text: "BLOCKS TO PUT INSIDE"
-                font.pixelSize: AppTheme.fontLabel
-                font.weight: Font.DemiBold
-                font.letterSpacing: 0.8
-                color: sheet.Material.secondaryTextColor
-            }
-
-            Repeater {
-                model: StudioSheets.wrapCandidates
-                delegate: CheckDelegate {
-                    required property var modelData
-                    required property int index
-                    objectName: "wrapCandidate_" + index
-                    Layout.fillWidth: true
-                    leftPadding: 24
-                    rightPadding: 24
-                    text: modelData.label
-                    checked: modelData.chosen
-                    // The model decides: the last chosen block cannot be unticked.
-                    checkable: false
-                    onClicked: StudioSheets.toggleWrapCandidate(index)
-                    contentItem: Label {
-                        text: modelData.label
-                        elide: Text.ElideRight
-                        verticalAlignment: Text.AlignVCenter
-                        rightPadding: 40
-                    }
-                }
-            }
-
-            Button {
-                objectName: "wrapButton"
+        Repeater {
+            model: StudioSheets.wrapKinds
+            delegate: ChoiceRow {
+                required property var modelData
+                objectName: "wrapKind_" + modelData.kind
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.topMargin: 16
-                Layout.bottomMargin: 24
-                highlighted: true
-                text: StudioSheets.wrapButtonText
-                onClicked: {
-                    sheet.close()
-                    StudioSheets.wrapChosen()
+                glyph: modelData.glyph
+                accent: modelData.accent
+                title: modelData.title
+                subtitle: modelData.subtitle
+                subtitleWraps: false
+                selected: modelData.selected
+                onClicked: StudioSheets.chooseWrapKind(modelData.kind)
+            }
+        }
+
+        Label {
+            visible: StudioSheets.wrapCandidates.length > 0
+            Layout.leftMargin: 24
+            Layout.topMargin: 16
+            Layout.bottomMargin: 4
+            text: "BLOCKS TO PUT INSIDE"
+            font.pixelSize: AppTheme.fontLabel
+            font.weight: Font.DemiBold
+            font.letterSpacing: 0.8
+            color: sheet.Material.secondaryTextColor
+        }
+
+        Repeater {
+            model: StudioSheets.wrapCandidates
+            delegate: CheckDelegate {
+                required property var modelData
+                required property int index
+                objectName: "wrapCandidate_" + index
+                Layout.fillWidth: true
+                leftPadding: 24
+                rightPadding: 24
+                text: modelData.label
+                checked: modelData.chosen
+                // The model decides: the last chosen block cannot be unticked.
+                checkable: false
+                onClicked: StudioSheets.toggleWrapCandidate(index)
+                contentItem: Label {
+                    text: modelData.label
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                    rightPadding: 40
                 }
+            }
+        }
+
+        Button {
+            objectName: "wrapButton"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 16
+            Layout.bottomMargin: 24
+            highlighted: true
+            text: StudioSheets.wrapButtonText
+            onClicked: {
+                sheet.close()
+                StudioSheets.wrapChosen()
             }
         }
     }

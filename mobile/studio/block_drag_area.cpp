@@ -39,17 +39,23 @@ int BlockDragArea::handleRowAt(qreal x, qreal y) const {
     if (!list_ || !list_->isVisible()) return -1;
     const QPointF inList = mapToItem(list_, QPointF(x, y));
     if (!list_->contains(inList)) return -1;
-    QQuickItem* found = deepestAt(list_, inList);
-    bool onHandle = false;
-    for (QQuickItem* item = found; item && item != list_; item = item->parentItem()) {
-        if (item->objectName() == QLatin1String("dragHandle")) onHandle = true;
-        // The delegate: the item whose `index` the list view gave it.
-        if (onHandle && item->objectName().startsWith(QLatin1String("blockRow"))) {
-            bool ok = false;
-            const int index = item->property("index").toInt(&ok);
-            return ok ? index : -1;
-        }
-    }
+    // The row under the point, as the list view finds it (its own overlays, such as the
+    // highlight, are not rows), then the handle inside that row.
+    const qreal contentX = list_->property("contentX").toReal();
+    const qreal contentY = list_->property("contentY").toReal();
+    int index = -1;
+    QQuickItem* delegate = nullptr;
+    if (!QMetaObject::invokeMethod(list_, "indexAt", Q_RETURN_ARG(int, index),
+                                   Q_ARG(qreal, inList.x() + contentX),
+                                   Q_ARG(qreal, inList.y() + contentY)) ||
+        index < 0 ||
+        !QMetaObject::invokeMethod(list_, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, delegate),
+                                   Q_ARG(int, index)) ||
+        !delegate)
+        return -1;
+    const QPointF inRow = list_->mapToItem(delegate, inList);
+    for (QQuickItem* item = deepestAt(delegate, inRow); item && item != delegate; item = item->parentItem())
+        if (item->objectName() == QLatin1String("dragHandle")) return index;
     return -1;
 }
 

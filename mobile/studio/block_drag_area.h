@@ -16,8 +16,7 @@ namespace kestrow {
 class BlockDragArea : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    // The list view whose rows carry the handles (items named "dragHandle" inside a delegate
-    // with an `index`).
+    // The list view whose rows carry the handles (items named "dragHandle").
     Q_PROPERTY(QQuickItem* list READ list WRITE setList NOTIFY listChanged)
     // A handle is pressed (a click or a drag may follow).
     Q_PROPERTY(bool pressed READ pressed NOTIFY stateChanged)

@@ -50,7 +50,7 @@ BlockListModel::BlockListModel(QObject* parent)
       }) {
     const auto again = [this] { refresh(); };
     connect(&appState<TreeProvider>(), &TreeProvider::changed, this, again);
-    connect(&appState<OffsetProvidor>(), &OffsetProvidor::changed, this, again);
+    connect(&appState<OffsetProvidor>(), &OffsetProvidor::changed, this, [this] { followCursor(); });
     connect(&appState<StudioState>(), &StudioState::changed, this, again);
     refresh();
 }
@@ -131,13 +131,8 @@ void BlockListModel::refresh() {
     if (armed) foldTimer_.start(kFoldSettleMs);
     std::vector<RowPtr> shown = fold_.displayed(fresh);
 
-    QString activeDay;
-    if (rowRules.showAnalysis) {
-        const QList<QDateTime>& dates = appState<Counter>().dates();
-        const int day = std::clamp(rowRules.day, 0, static_cast<int>(dates.size()) - 1);
-        const QDate date = dates[day].date();
-        activeDay = qs(format::date({date.year(), date.month(), date.day()}, "MMM d"));
-    }
+    const QString activeDay = activeDayText(rowRules);
+    fading_ = rowRules.showAnalysis != nullptr;
     // A block listed twice (a leaving row that came back before the fold settled) keeps its
     // first row, so that every key stays unique.
     std::vector<RowPtr> rows;
@@ -154,6 +149,39 @@ void BlockListModel::refresh() {
     rows_ = std::move(rows);
     setRows(values);
     refreshPins();
+}
+
+QString BlockListModel::activeDayText(const RowRules& rules) {
+    if (!rules.showAnalysis) return {};
+    const QList<QDateTime>& dates = appState<Counter>().dates();
+    const int day = std::clamp(rules.day, 0, static_cast<int>(dates.size()) - 1);
+    const QDate date = dates[day].date();
+    return qs(format::date({date.year(), date.month(), date.day()}, "MMM d"));
+}
+
+void BlockListModel::followCursor() {
+    guardQmlCall([this] {
+        const RowRules rowRules = rules();
+        // Without flow inspection, before and now, a move of the cursor shows nothing here.
+        if (!rowRules.showAnalysis && !fading_) return;
+        fading_ = rowRules.showAnalysis != nullptr;
+        const QString activeDay = activeDayText(rowRules);
+        const std::vector<bool> inactive = inactiveRows(rows_, rowRules);
+        const QList<Row>& shown = this->rows();
+        for (std::size_t i = 0; i < rows_.size() && i < static_cast<std::size_t>(shown.size()); ++i) {
+            const Row current = shown[static_cast<qsizetype>(i)];
+            const QString chip = rows_[i]->isBranch && fading_ && !inactive[i]
+                                     ? QStringLiteral("active ") + activeDay
+                                     : QString();
+            if (current.values.value(QStringLiteral("inactive")).toBool() == inactive[i] &&
+                current.values.value(QStringLiteral("activeChip")).toString() == chip)
+                continue;
+            QVariantMap values = current.values;
+            values.insert(QStringLiteral("inactive"), bool(inactive[i]));
+            values.insert(QStringLiteral("activeChip"), chip);
+            setValues(current.key, values);
+        }
+    });
 }
 
 void BlockListModel::toggleFold(int row) {

@@ -52,6 +52,10 @@ private:
     RowRules rules() const;
     QVariantMap valuesOf(const TreeRow& row, const RowRules& rules, const QString& activeDay) const;
     void refreshPins();
+    // A move of the day cursor (or flow inspection switched): only the fading and the "active"
+    // chips change, found from the rows as they are.
+    void followCursor();
+    static QString activeDayText(const RowRules& rules);
 
     std::vector<RowPtr> rows_; // in the model's order
     FoldRows fold_;
@@ -60,6 +64,7 @@ private:
     std::vector<Pin> pinRows_;
     QVariantList pins_;
     int topRow_ = -1;
+    bool fading_ = false; // flow inspection was in force at the last build or cursor move
 };
 
 } // namespace kestrow

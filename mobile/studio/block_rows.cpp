@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace kestrow {
 namespace {
@@ -21,6 +22,24 @@ std::vector<RowPtr> plus(const std::vector<RowPtr>& rows, const RowPtr& row) {
     std::vector<RowPtr> out = rows;
     out.push_back(row);
     return out;
+}
+
+// Whether each object child of an If block is taken on the rules' day: the first branch whose
+// condition held, else the OTHERWISE branch; every branch while flow inspection is not in force.
+std::vector<bool> activeBranches(const Object& ifNode, const RowRules& rules) {
+    std::vector<bool> active;
+    bool taken = false;
+    for (const Object& branch : objectChildren(ifNode)) {
+        if (!rules.showAnalysis) {
+            active.push_back(true);
+            continue;
+        }
+        const bool now = !taken && (isElse(branch) ||
+                                    conditionTrueOn(*rules.showAnalysis, branch, rules.day) == true);
+        if (now) taken = true;
+        active.push_back(now);
+    }
+    return active;
 }
 
 class Walk {
@@ -45,18 +64,10 @@ private:
     }
 
     void branches(const Object& ifNode, int depth, bool inactive, const std::vector<RowPtr>& above) {
-        bool taken = false;
+        const std::vector<bool> active = activeBranches(ifNode, rules_);
+        std::size_t index = 0;
         for (const Object& branch : objectChildren(ifNode)) {
-            bool branchInactive = inactive;
-            if (rules_.showAnalysis) {
-                const bool active =
-                    isElse(branch)
-                        ? !taken
-                        : !taken &&
-                              conditionTrueOn(*rules_.showAnalysis, branch, rules_.day) == true;
-                if (active) taken = true;
-                branchInactive = inactive || !active;
-            }
+            const bool branchInactive = inactive || !active[index++];
             const RowPtr heading =
                 add(branch, ifNode, depth, branch, ifNode, above, branchInactive, true);
             if (collapsed(branch)) continue;
@@ -123,6 +134,32 @@ std::vector<RowPtr> _flatten(const Object& tree, const RowRules& rules) {
     std::vector<RowPtr> rows;
     Walk(rules, rows).contents(tree, 0, false, {});
     return rows;
+}
+
+std::vector<bool> inactiveRows(const std::vector<RowPtr>& rows, const RowRules& rules) {
+    std::vector<bool> out(rows.size(), false);
+    if (!rules.showAnalysis) return out;
+    // Each If block's branches are decided once; a row is inactive when it, or any branch around
+    // it, is a branch not taken.
+    std::unordered_map<const void*, bool> branchActive;
+    const auto active = [&](const TreeRow& branch) {
+        const auto found = branchActive.find(branch.node.identity());
+        if (found != branchActive.end()) return found->second;
+        const std::vector<bool> flags = activeBranches(branch.parent, rules);
+        std::size_t index = 0;
+        for (const Object& child : objectChildren(branch.parent))
+            branchActive[child.identity()] = flags[index++];
+        const auto again = branchActive.find(branch.node.identity());
+        return again == branchActive.end() || again->second;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TreeRow& row = *rows[i];
+        bool inactive = row.isBranch && !active(row);
+        for (const RowPtr& above : row.ancestors)
+            if (!inactive && above->isBranch && !active(*above)) inactive = true;
+        out[i] = inactive;
+    }
+    return out;
 }
 
 void FoldRows::take(const std::vector<RowPtr>& rows, bool armed) {

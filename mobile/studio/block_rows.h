@@ -49,6 +49,11 @@ struct RowRules {
 // and its fold mark is ignored: a folded root would hide every block with no way to unfold it.
 std::vector<RowPtr> _flatten(const json::Object& tree, const RowRules& rules);
 
+// For each row, whether it lies in an If branch not taken on the rules' day (none without flow
+// inspection): the same fading as _flatten gives, found from the rows alone, so a move of the day
+// cursor walks no tree.
+std::vector<bool> inactiveRows(const std::vector<RowPtr>& rows, const RowRules& rules);
+
 // The fold animation: after a fold, the rows that went away stay a while (marked leaving, after
 // the nearest earlier row that stayed) and the new ones are marked entering.
 class FoldRows {

@@ -125,7 +125,8 @@ TEST(QmlTheme, ScreensWriteNoColourOrTypeSize) {
     std::vector<std::string> found;
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(screens)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".qml") continue;
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".qml" && ext != ".js")) continue;
         ++files;
         std::ifstream in(entry.path());
         std::string line;

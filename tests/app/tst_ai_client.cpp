@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,7 +96,54 @@ void writeFile(const QString& path, const QByteArray& content) {
     file.write(content);
 }
 
+// A chat service at the socket level, on 127.0.0.1: it reads each whole request, counts it, and
+// then either closes the connection without a byte of answer or answers one completion.
+class RawPeer : public QTcpServer {
+public:
+    enum Mode { drop, answer };
+    explicit RawPeer(Mode mode, quint16 port = 0) : mode_(mode) {
+        if (!listen(QHostAddress::LocalHost, port)) qFatal("raw peer: cannot listen");
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    int requests() const { return requests_; }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& seen = buffers_[socket];
+        seen += socket->readAll();
+        const qsizetype end = seen.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        qsizetype length = 0;
+        for (const QByteArray& line : seen.left(end).split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (seen.size() < end + 4 + length) return;
+        buffers_.remove(socket);
+        ++requests_;
+        if (mode_ == answer) {
+            const QByteArray body = QByteArray::fromStdString(FakeChatService::reply("answered").body);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                          "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        } else {
+            socket->abort();
+        }
+    }
+
+    Mode mode_;
+    int requests_ = 0;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(kestrow::fakes::FakeResponse)
 
 class TestAiClient : public QObject {
     Q_OBJECT
@@ -281,8 +330,11 @@ private slots:
         QFETCH(QString, expected);
 
         qputenv("OPENAI_API_KEY", "sk-secret-123456");
-        chat_->addCompletion({status, body.toStdString()});
-        if (status == 429) chat_->addCompletion({status, body.toStdString()}); // tried twice
+        FakeResponse answer{status, body.toStdString()};
+        // A 429 is tried again, at once when the service says so, up to the last attempt.
+        answer.headers = {{"Retry-After", "0"}};
+        for (int i = 0; i < (status == 429 ? AiClient::kAttempts : 1); ++i)
+            chat_->addCompletion(answer);
         QCOMPARE(completion(), expected);
     }
 
@@ -298,64 +350,151 @@ private slots:
     void aServerErrorEchoingTheKeyShowsItMasked() {
         QFETCH(QByteArray, body);
         qputenv("OPENAI_API_KEY", "org7Kx9Qw2Zr7Lm4Tn8Vb3");
-        for (int attempt = 0; attempt < 2; ++attempt) // a 500 is tried twice
-            chat_->addCompletion({500, body.toStdString()});
+        chat_->addCompletion({500, body.toStdString()});
         QCOMPARE(completion(), QString("failed: OpenAI request failed (500): key [redacted] is broken"));
     }
 
-    void onlyFailuresThatMayPassAreTriedAgain_data() {
-        QTest::addColumn<int>("firstStatus");
-        QTest::addColumn<int>("sent");
+    // Which failed completions go out again, after how long on the clock, and how many requests
+    // the service received in all.
+    void aiRequestTiming_data() {
+        QTest::addColumn<FakeResponse>("first");
+        QTest::addColumn<int>("notBeforeMs");
+        QTest::addColumn<int>("retryMs"); // -1: never sent again
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("429") << 429 << 2 << "second";
-        QTest::newRow("503") << 503 << 2 << "second";
-        QTest::newRow("400") << 400 << 1 << "failed: OpenAI request failed (400): first";
-        QTest::newRow("401") << 401 << 1 << "failed: " + kRejected;
+        auto refusal = [](int status, const char* retryAfter) {
+            FakeResponse answer{status, FakeChatService::errorBody("first")};
+            if (retryAfter) answer.headers = {{"Retry-After", retryAfter}};
+            return answer;
+        };
+        QTest::newRow("429 with Retry-After") << refusal(429, "5") << 4900 << 5000 << "second";
+        QTest::newRow("429 without Retry-After") << refusal(429, nullptr) << 1900 << 2000 << "second";
+        QTest::newRow("503 with a long Retry-After, capped")
+            << refusal(503, "600") << 19'900 << 20'000 << "second";
+        QTest::newRow("500") << refusal(500, nullptr) << 0 << -1
+                             << "failed: OpenAI request failed (500): first";
+        QTest::newRow("400") << refusal(400, nullptr) << 0 << -1
+                             << "failed: OpenAI request failed (400): first";
+        QTest::newRow("401") << refusal(401, nullptr) << 0 << -1 << "failed: " + kRejected;
+        FakeResponse slow = FakeChatService::reply("a long completion");
+        slow.delay = std::chrono::milliseconds(1500);
+        QTest::newRow("slow answer") << slow << 0 << -1 << "a long completion";
     }
-    void onlyFailuresThatMayPassAreTriedAgain() {
-        QFETCH(int, firstStatus);
-        QFETCH(int, sent);
+    void aiRequestTiming() {
+        QFETCH(FakeResponse, first);
+        QFETCH(int, notBeforeMs);
+        QFETCH(int, retryMs);
         QFETCH(QString, expected);
-
         qputenv("OPENAI_API_KEY", "sk-test");
-        chat_->addCompletion({firstStatus, FakeChatService::errorBody("first")});
+        setPreference(QStringLiteral("openai_model"), QStringLiteral("gpt-4o-mini"));
+        chat_->addCompletion(first);
         chat_->addCompletion(FakeChatService::reply("second"));
-        QCOMPARE(completion(), expected);
-        QCOMPARE(int(chat_->completionBodies().size()), sent);
-    }
-
-    void silentServiceIsGivenUpAfterTwoDeadlines() {
-        qputenv("OPENAI_API_KEY", "sk-test");
-        FakeResponse silent = FakeChatService::reply("too late");
-        silent.delay = std::chrono::hours(1);
-        chat_->addCompletion(silent);
-        chat_->addCompletion(silent);
         FakeScheduler clock;
         Scheduler::setInstance(&clock);
 
         std::optional<Outcome<std::string>> outcome;
         AiClient::complete({{"user", "hello"}},
                            [&outcome](Outcome<std::string> o) { outcome = std::move(o); });
-        for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+        QVERIFY(QTest::qWaitFor([&] { return chat_->completionBodies().size() == 1; }, 5000));
+        if (retryMs >= 0) {
+            // The pause has begun once the first answer is in.
             QVERIFY(QTest::qWaitFor(
-                [&] { return chat_->completionBodies().size() == attempt; }, 5000));
-            QVERIFY(!outcome);
-            clock.advance(AiClient::kAttemptDeadlineMs);
+                [&] { return clock.msToNextDue() >= 0 && clock.msToNextDue() <= retryMs; }, 5000));
+            clock.advance(notBeforeMs);
+            QTest::qWait(50);
+            QCOMPARE(chat_->completionBodies().size(), std::size_t(1));
+            clock.advance(retryMs - notBeforeMs);
+        } else {
+            // Well past the 30 s a request used to be cut at, yet within the two minutes.
+            clock.advance(100'000);
+        }
+        QVERIFY(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 5000));
+        Scheduler::setInstance(nullptr);
+        QCOMPARE(textOf(*outcome), expected);
+        QCOMPARE(int(chat_->completionBodies().size()), retryMs >= 0 ? 2 : 1);
+    }
+
+    // A service that may have read the request is never sent it again: it said nothing for two
+    // minutes, or the connection broke after the request went out.
+    void aRequestTheServiceMayHaveReadIsSentOnce() {
+        qputenv("OPENAI_API_KEY", "sk-test");
+        setPreference(QStringLiteral("openai_model"), QStringLiteral("gpt-4o-mini"));
+        FakeScheduler clock;
+        Scheduler::setInstance(&clock);
+
+        FakeResponse silent = FakeChatService::reply("too late");
+        silent.delay = std::chrono::hours(1);
+        chat_->addCompletion(silent);
+        std::optional<Outcome<std::string>> outcome;
+        auto start = [&outcome] {
+            outcome.reset();
+            AiClient::complete({{"user", "hello"}},
+                               [&outcome](Outcome<std::string> o) { outcome = std::move(o); });
+        };
+        start();
+        QVERIFY(QTest::qWaitFor([&] { return chat_->completionBodies().size() == 1; }, 5000));
+        clock.advance(AiClient::kTotalDeadlineMs - 1);
+        QTest::qWait(50);
+        QVERIFY(!outcome);
+        clock.advance(1);
+        QVERIFY(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 5000));
+        QCOMPARE(textOf(*outcome),
+                 QStringLiteral("failed: The AI service did not answer within 2 minutes."));
+        clock.advance(60'000);
+        QTest::qWait(50);
+        QCOMPARE(chat_->completionBodies().size(), std::size_t(1));
+
+        RawPeer dropping(RawPeer::drop);
+        qputenv("KESTROW_OPENAI_URL", dropping.address().toUtf8());
+        start();
+        QVERIFY(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 5000));
+        clock.advance(60'000);
+        QTest::qWait(100);
+        Scheduler::setInstance(nullptr);
+        QCOMPARE(textOf(*outcome),
+                 QStringLiteral("failed: The connection to OpenAI broke before its answer arrived. "
+                                "Try again."));
+        QCOMPARE(dropping.requests(), 1);
+    }
+
+    // A refused connection sent nothing: it is tried again after a pause, and only it says
+    // "Could not reach".
+    void aRefusedConnectionIsTriedAgain() {
+        qputenv("OPENAI_API_KEY", "sk-test");
+        setPreference(QStringLiteral("openai_model"), QStringLiteral("gpt-4o-mini"));
+        quint16 port = 0;
+        {
+            RawPeer gone(RawPeer::answer);
+            port = gone.serverPort();
+        }
+        qputenv("KESTROW_OPENAI_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+        FakeScheduler clock;
+        Scheduler::setInstance(&clock);
+        std::optional<Outcome<std::string>> outcome;
+        AiClient::complete({{"user", "hello"}},
+                           [&outcome](Outcome<std::string> o) { outcome = std::move(o); });
+        // Refused; during the pause the service comes up on that port.
+        QVERIFY(QTest::qWaitFor([&] { return clock.msToNextDue() == AiClient::kReconnectPauseMs; },
+                                5000));
+        RawPeer back(RawPeer::answer, port);
+        clock.advance(AiClient::kReconnectPauseMs);
+        QVERIFY(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 5000));
+        QCOMPARE(textOf(*outcome), QStringLiteral("answered"));
+        QCOMPARE(back.requests(), 1);
+
+        // Never up: after the last attempt, the words for a connection that failed.
+        back.close();
+        outcome.reset();
+        AiClient::complete({{"user", "hello"}},
+                           [&outcome](Outcome<std::string> o) { outcome = std::move(o); });
+        for (int pause = 1; pause < AiClient::kAttempts; ++pause) {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return clock.msToNextDue() == AiClient::kReconnectPauseMs; }, 5000));
+            clock.advance(AiClient::kReconnectPauseMs);
         }
         QVERIFY(QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 5000));
         Scheduler::setInstance(nullptr);
         QCOMPARE(textOf(*outcome),
-                 QStringLiteral("failed: Could not reach OpenAI. Check the internet connection."));
-        QCOMPARE(chat_->completionBodies().size(), std::size_t(2));
-    }
-
-    void unreachableServiceSaysSo() {
-        qputenv("OPENAI_API_KEY", "sk-test");
-        const std::string address = chat_->baseUrl();
-        chat_.reset(); // nothing listens there any more
-        qputenv("KESTROW_OPENAI_URL", address.c_str());
-        QCOMPARE(completion(),
                  QStringLiteral("failed: Could not reach OpenAI. Check the internet connection."));
     }
 

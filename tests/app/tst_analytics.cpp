@@ -172,7 +172,7 @@ private slots:
         QTest::qWait(300);
         clock.advance(kStartRequestTimeoutMs - 1);
         runPostedCalls();
-        QCOMPARE(clock.nextDueIn(), std::optional<qint64>(1)); // the time limit, still waiting
+        QCOMPARE(clock.msToNextDue(), qint64(1)); // the time limit, still waiting
         QVERIFY2(!done, "the step ended before its time limit");
         clock.advance(1);
         QTRY_VERIFY(done);

@@ -11,6 +11,8 @@
 #include "fake_secure_storage.h"
 #include "reports/crash_reports.h"
 #include "tables/sample_categories.h"
+
+#include <QTcpServer>
 #include "test_preferences.h"
 
 #include <QDir>
@@ -216,6 +218,27 @@ private slots:
         QCOMPARE(reportKinds(), QStringList{CloudSync::kSyncKind});
         QVERIFY2(CrashReports::reports()[0].error.contains(why),
                  qPrintable(CrashReports::reports()[0].error));
+        world.sync->saveSoon(kOwn, tree("A"));
+        QCOMPARE(world.clock.pendingCount(), std::size_t(0));
+    }
+
+    // Offline: the sign-up cannot reach the identity service. It is said on the console and
+    // recorded nowhere, and nothing is saved.
+    void anUnreachableIdentityServiceIsNoErrorReport() {
+        CloudWorld world;
+        quint16 closed = 0;
+        {
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost));
+            closed = gone.serverPort();
+        }
+        world.options.authUrl = QStringLiteral("http://127.0.0.1:%1").arg(closed);
+        ConsoleCapture console;
+        QVERIFY(world.start());
+        QVERIFY(!world.sync->ready());
+        QVERIFY(CrashReports::reports().isEmpty());
+        QVERIFY2(console.text().contains(CloudSync::kSyncKind + QStringLiteral(": ")),
+                 qPrintable(console.text()));
         world.sync->saveSoon(kOwn, tree("A"));
         QCOMPARE(world.clock.pendingCount(), std::size_t(0));
     }
@@ -470,12 +493,17 @@ private slots:
         QTRY_COMPARE(countWrites(world.cloud, "delete"), std::size_t(1));
 
         // Each attempt ends at its deadline, and the second follows a pause: time moves on in
-        // small steps while the test polls.
-        QVERIFY(world.runUntil([] { return !CrashReports::reports().isEmpty(); }));
-        QCOMPARE(reportKinds(), QStringList{CloudSync::kSaveKind});
+        // small steps while the test polls. A service out of reach is said on the console and
+        // is no error report.
+        ConsoleCapture console;
+        const auto saveGaveUp = [&console] {
+            return console.lines().filter(CloudSync::kSaveKind + QStringLiteral(": ")).size() == 1;
+        };
+        QVERIFY(world.runUntil(saveGaveUp));
+        QVERIFY(CrashReports::reports().isEmpty());
         QCOMPARE(world.cloud.requestsTo("documents:commit").size(), std::size_t(2));
         QVERIFY(world.clock.now() >= world.started.addMSecs(2 * cloud::kDeadlineMs + 1000));
-        QVERIFY(CrashReports::reports()[0].error.contains(QStringLiteral("timed out")));
+        QVERIFY(console.lines().filter(CloudSync::kSaveKind).join('\n').contains("timed out"));
     }
 
     void withoutACloudProjectSyncStaysOff_data() {

@@ -80,7 +80,7 @@ private slots:
         clock_.advance(kDeadlineMs - 1);
         runPostedCalls();
         QVERIFY2(!response.has_value(), "ended before its deadline");
-        QCOMPARE(clock_.nextDueIn(), std::optional<qint64>(1)); // the deadline, still waiting
+        QCOMPARE(clock_.msToNextDue(), qint64(1)); // the deadline, still waiting
         clock_.advance(1);
         QTRY_VERIFY(response.has_value());
         QCOMPARE(response->failure, Failure::timedOut);
@@ -169,11 +169,11 @@ private slots:
         for (int pause = 1; pause < expectedRequests; ++pause) {
             // The failed answer is in once the pause before the next attempt waits on the clock
             // (while an attempt is under way, its deadline does).
-            QTRY_COMPARE(clock_.nextDueIn(), std::optional<qint64>(1000));
+            QTRY_COMPARE(clock_.msToNextDue(), qint64(1000));
             QCOMPARE(server.requests().size(), std::size_t(pause));
             QVERIFY2(!response.has_value(), "ended before its retries");
             clock_.advance(999);
-            QCOMPARE(clock_.nextDueIn(), std::optional<qint64>(1)); // still pausing
+            QCOMPARE(clock_.msToNextDue(), qint64(1)); // still pausing
             clock_.advance(1);
         }
         QTRY_VERIFY(response.has_value());
@@ -227,7 +227,7 @@ private slots:
         std::optional<HttpResponse> response;
         sendHttp(request, [&](const HttpResponse& r) { response = r; });
         QTRY_VERIFY(response.has_value());
-        QCOMPARE(response->failure, Failure::network);
+        QCOMPARE(response->failure, Failure::notConnected); // refused: nothing was sent
         QVERIFY(!response->error.isEmpty());
         QVERIFY2(!response->error.contains(secret), qPrintable(response->error));
     }

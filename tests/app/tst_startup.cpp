@@ -4,7 +4,7 @@
 #include "platform/channel_registry.h"
 #include "fake_scheduler.h"
 #include "fake_web.h"
-#include "generated_plugin_registrant.h"
+#include "plugin_registration.h"
 #include "startup/analytics.h"
 #include "startup/main.h"
 #include "state/mobile_nav.h"

@@ -1,7 +1,7 @@
 // The platform plug-ins as the application code reaches them: through their channels.
 
 #include "platform/channel_registry.h"
-#include "generated_plugin_registrant.h"
+#include "plugin_registration.h"
 #include "preferences_plugin.h"
 
 #include <QDesktopServices>

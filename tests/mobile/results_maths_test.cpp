@@ -40,6 +40,41 @@ TEST(ResultsFrame, HeaderTapsCycleThroughTheStops) {
         EXPECT_DOUBLE_EQ(stepTarget(c.size, m), c.target) << c.size;
 }
 
+TEST(ResultsFrame, WheelMovesTheSheetToTheNextStop) {
+    const double m = collapsedSize(800);
+    const struct Case {
+        double size, delta, target;
+    } cases[] = {
+        {m, -120, 0.55},       {m + 0.005, -120, 0.55}, {0.4, -120, 0.55},  {0.55, -120, 0.94},
+        {0.545, -120, 0.94},   {0.94, -120, 0.94},      {0.94, 120, 0.55},  {0.7, 120, 0.55},
+        {0.55, 120, m},        {m, 120, m},             {0.3, 0, 0.3},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(wheelTarget(c.size, m, c.delta), c.target) << c.size << " " << c.delta;
+}
+
+TEST(ResultsFrame, CentsAddUpToTheTotal) {
+    const struct Case {
+        const char* name;
+        std::vector<double> values;
+        long long total;
+        std::vector<long long> cents;
+    } cases[] = {
+        {"exact amounts stay", {100.25, 50.5}, 15075, {10025, 5050}},
+        {"the missing cent goes to the largest remainder", {10000.004, 13871.016}, 2387102,
+         {1000000, 1387102}},
+        {"a total a cent under the sum takes it from the smallest remainder",
+         {10000.005, 13871.02}, 2387102, {1000000, 1387102}},
+        {"a total a cent over", {10000.005, 13871.02}, 2387103, {1000001, 1387102}},
+        {"three thirds of a dollar", {1.0 / 3, 1.0 / 3, 1.0 / 3}, 100, {34, 33, 33}},
+        {"float noise under a whole cent", {0.1 + 0.2, 0.7}, 100, {30, 70}},
+        {"nothing held", {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(centsAddingUp(c.values, c.total), c.cents) << c.name;
+    }
+}
+
 TEST(ResultsFrame, ScrimDarkensUpToHalfOpen) {
     const double h = 800, m = collapsedSize(h);
     EXPECT_EQ(scrimOpacity(m * h, m, h), 0);

@@ -251,8 +251,10 @@ private slots:
     void daysRow() {
         Editors e;
         NodeEditorDraft draft(parsed(R"({"step":"wt-inverse-vol","window-days":"2","children":[]})"));
+        QCOMPARE(draft.dayTexts()["window-days"].toString(), "2 days");
         draft.stepDays("window-days", -1);
         QCOMPARE(draft.days()["window-days"].toInt(), 1);
+        QCOMPARE(draft.dayTexts()["window-days"].toString(), "1 day");
         draft.stepDays("window-days", -1); // disabled at 1
         QCOMPARE(draft.days()["window-days"].toInt(), 1);
         for (const std::optional<QString>& answer :

@@ -4,6 +4,7 @@
 
 #include "ai/ai_client.h"
 #include "fake_secure_storage.h"
+#include "create/discover_model.h"
 #include "library/library_model.h"
 #include "reports/crash_reports.h"
 #include "run/alpaca_credentials.h"
@@ -16,18 +17,24 @@
 #include "store_fixture.h"
 #include "common/strategy_flows.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace kestrow;
 using namespace kestrow::testing;
 
 namespace {
+
+// Every list model a test makes is checked by a tester for as long as it lives: each change it
+// announces must agree with what it then holds.
+constexpr auto kChecked = QAbstractItemModelTester::FailureReportingMode::QtTest;
 
 const QByteArray kFirst = R"({"step": "root", "name": "First", "children": []})";
 const QByteArray kSecond = R"({"step": "root", "name": "Second", "children": [{"step": "asset", "ticker": "SPY"}]})";
@@ -130,6 +137,7 @@ private slots:
     void deletingAsksAndDecliningKeepsTheCard() {
         OpenFolder folder;
         MobileLibraryModel library;
+        const QAbstractItemModelTester libraryChecked(&library, kChecked);
         QCOMPARE(library.count(), 2);
         QSignalSpy declined(&library, &MobileLibraryModel::deleteDeclined);
 
@@ -165,6 +173,7 @@ private slots:
         QFETCH(bool, edited);
         OpenFolder folder;
         MobileLibraryModel library;
+        const QAbstractItemModelTester libraryChecked(&library, kChecked);
         StudioPage studio;
         folder.undo().set_something_changed(edited);
         if (fromStudio)
@@ -186,6 +195,7 @@ private slots:
     void savingTheDeletedOpenStrategyWritesItBack() {
         OpenFolder folder;
         MobileLibraryModel library;
+        const QAbstractItemModelTester libraryChecked(&library, kChecked);
         StudioPage studio;
         library.deleteStrategy("my_strat_files/first.json");
         QVERIFY(folder.navigation.answerDialog("Delete"));
@@ -206,6 +216,7 @@ private slots:
     void newStrategyAsksForANameAndAboutUnsavedChanges() {
         OpenFolder folder;
         MobileLibraryModel library;
+        const QAbstractItemModelTester libraryChecked(&library, kChecked);
         library.newStrategy();
         QVERIFY(folder.navigation.answerDialog("OK", "   "));
         QCOMPARE(library.count(), 2); // a name of blanks does nothing
@@ -232,9 +243,47 @@ private slots:
         QCOMPARE(library.count(), 3);
     }
 
+    // The Discover shelves and a shelf's sheet follow the registry as samples come and go, with
+    // every change told to their views in a consistent order.
+    void discoverShelvesAndASheetFollowTheRegistry() {
+        OpenFolder folder;
+        const QString samples = QStringLiteral(KESTROW_SOURCE_DIR "/resources/strat_files/");
+        MobileLibraryModel library;
+        MobileDiscoverModel shelves;
+        const QAbstractItemModelTester shelvesChecked(&shelves, kChecked);
+        MobileShelfSheetModel sheet;
+        const QAbstractItemModelTester sheetChecked(&sheet, kChecked);
+        const int withoutSamples = shelves.count();
+
+        for (const char* file : {"bigtechmomentum.json", "holy_grail.json", "beta_hedge.json"})
+            QVERIFY(QFile::copy(samples + file, QStringLiteral("strat_files/") + file));
+        library.refresh();
+        QVERIFY(shelves.count() > withoutSamples);
+        const QString shelf = shelves.rows().first().key;
+        sheet.setShelf(shelf);
+        QVERIFY(sheet.count() > 0);
+        QStringList paths;
+        for (const auto& row : sheet.rows()) paths << row.key;
+
+        sheet.setSort(1);
+        QStringList sorted;
+        for (const auto& row : sheet.rows()) sorted << row.key;
+        QCOMPARE(sorted.size(), paths.size());
+        std::sort(paths.begin(), paths.end());
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted, paths);
+
+        for (const char* file : {"bigtechmomentum.json", "holy_grail.json", "beta_hedge.json"})
+            QVERIFY(QFile::remove(QStringLiteral("strat_files/") + file));
+        library.refresh();
+        QCOMPARE(shelves.count(), withoutSamples);
+        QCOMPARE(sheet.count(), 0);
+    }
+
     void refreshReadsTheFilesAgain() {
         OpenFolder folder;
         MobileLibraryModel library;
+        const QAbstractItemModelTester libraryChecked(&library, kChecked);
         folder.write("my_strat_files/third.json", R"({"step": "root", "name": "Third"})");
         QCOMPARE(library.count(), 2);
         library.refresh();

@@ -9,9 +9,11 @@
 #include "results/results_sheet.h"
 #include "results/results_view.h"
 #include "results/value_chart_item.h"
+#include "editors/ticker_colours.h"
 #include "run/offset_providor.h"
-#include "run/results_sheet_mark.h"
+#include "run/mobile_auto_run.h"
 
+#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -25,6 +27,10 @@ using namespace kestrow;
 using namespace kestrow::testing;
 
 namespace {
+
+// Every list model a test makes is checked by a tester for as long as it lives: each change it
+// announces must agree with what it then holds.
+constexpr auto kChecked = QAbstractItemModelTester::FailureReportingMode::QtTest;
 
 QDateTime at(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 
@@ -85,6 +91,9 @@ private slots:
     void range_presets();
     void choosing_a_preset_sets_both_days();
     void range_labels();
+    void typed_days_data();
+    void typed_days();
+    void typed_end_before_start();
     void header_states();
     void failed_runs_data();
     void failed_runs();
@@ -94,11 +103,13 @@ private slots:
     void trade_changes_data();
     void trade_changes();
     void holdings_rows();
+    void holdings_add_up_to_the_final_value();
     void initial_investment_data();
     void initial_investment();
     void badge_and_sheet_count();
     void value_chart_paints_spy_dashed();
     void allocation_chart_stacks_in_order();
+    void a_picked_colour_reaches_every_holding_view();
     void scene_side_panel_and_trackball();
     void scene_failed_header_and_retry();
 };
@@ -147,6 +158,44 @@ void ResultsTest::range_labels() {
     QCOMPARE(backtestRangeLabel(now.addDays(-365), now.addDays(-2), now), QString("1Y backtest"));
     QCOMPARE(backtestRangeLabel(at(2021, 3, 4), at(2023, 6, 9), now),
              QString::fromUtf8("Mar 2021 \u2013 Jun 2023"));
+}
+
+void ResultsTest::typed_days_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("good") << " Mar 5, 2020 " << QDate(2020, 3, 5) << "";
+    QTest::newRow("first day") << "Jan 1, 2015" << QDate(2015, 1, 1) << "";
+    QTest::newRow("today") << "Jun 10, 2024" << QDate(2024, 6, 10) << "";
+    QTest::newRow("empty") << "  " << QDate() << "Enter a date";
+    QTest::newRow("words") << "abc" << QDate() << "Write the date like Jun 10, 2024";
+    QTest::newRow("iso form") << "2020-03-05" << QDate() << "Write the date like Jun 10, 2024";
+    QTest::newRow("no such day") << "Feb 30, 2020" << QDate() << "Feb 2020 has no day 30";
+    QTest::newRow("no such month") << "Foo 3, 2020" << QDate() << "Write the date like Jun 10, 2024";
+    QTest::newRow("leap day") << "Feb 29, 2020" << QDate(2020, 2, 29) << "";
+    QTest::newRow("not a leap year") << "Feb 29, 2021" << QDate() << "Feb 2021 has no day 29";
+    QTest::newRow("too early") << "Dec 31, 2014" << QDate(2014, 12, 31) << "Choose Jan 1, 2015 or later";
+    QTest::newRow("future") << "Jun 11, 2024" << QDate(2024, 6, 11) << "Choose today or an earlier day";
+}
+
+void ResultsTest::typed_days() {
+    QFETCH(QString, text);
+    QFETCH(QDate, day);
+    QFETCH(QString, problem);
+    QCOMPARE(typedBacktestDay(text), day);
+    QCOMPARE(typedBacktestDayProblem(text, QDate(2015, 1, 1), QDate(2024, 6, 10)), problem);
+}
+
+void ResultsTest::typed_end_before_start() {
+    const QDate first(2015, 1, 1), today(2024, 6, 10);
+    QCOMPARE(typedBacktestEndProblem("Mar 4, 2021", "Jun 9, 2023", first, today), QString());
+    QCOMPARE(typedBacktestEndProblem("Mar 4, 2021", "Mar 4, 2021", first, today), QString());
+    QCOMPARE(typedBacktestEndProblem("Jun 9, 2023", "Mar 4, 2021", first, today),
+             QString("The end comes before the start"));
+    // The end's own problem comes first; a bad start is the start field's to tell.
+    QCOMPARE(typedBacktestEndProblem("Mar 4, 2021", "abc", first, today),
+             QString("Write the date like Jun 10, 2024"));
+    QCOMPARE(typedBacktestEndProblem("Feb 30, 2020", "Mar 4, 2019", first, today), QString());
 }
 
 void ResultsTest::header_states() {
@@ -378,6 +427,7 @@ void ResultsTest::holdings_rows() {
     RunFixture f;
     // No days at all: no rows and no day line, whatever the cursor says.
     HoldingsModel none;
+    const QAbstractItemModelTester noneChecked(&none, kChecked);
     f.navigation.providers().read<OffsetProvidor>().setoffset(5);
     QCOMPARE(none.count(), 0);
     QCOMPARE(none.dayLine(), QString());
@@ -388,6 +438,7 @@ void ResultsTest::holdings_rows() {
         "other_data":{"final_value":10000.0},"other_feeds":{"benchmarkSPY":[1,1]}})")
                                 .asObject());
     HoldingsModel holdings;
+    const QAbstractItemModelTester holdingsChecked(&holdings, kChecked);
     auto& cursor = f.navigation.providers().read<OffsetProvidor>();
     cursor.setoffset(1);
     QCOMPARE(holdings.dayLine(), QString::fromUtf8("On Mar 8, 2024 \u00b7 $10,000.00"));
@@ -409,6 +460,24 @@ void ResultsTest::holdings_rows() {
     QCOMPARE(removed.count(), 2);
     QCOMPARE(reset.count(), 0);
     QCOMPARE(shareText(0, 0), QString("0%"));
+
+}
+
+void ResultsTest::holdings_add_up_to_the_final_value() {
+    RunFixture f;
+    // On the last day the total is the final value the statistics show, and the amounts add up
+    // to it, though the holdings' exact values come to more than half a cent over it.
+    f.counter->onDataLoaded(json::parse(R"({"date_time_y_axis":["2024-03-07","2024-03-08"],
+        "stack_plot_data":{"cash":[10000.0,10000.006],"SPY":[0.0,13871.02],
+                           "total_value":[10000.0,23871.02]},
+        "other_data":{"final_value":23871.02},"other_feeds":{"benchmarkSPY":[1,1]}})")
+                                .asObject());
+    HoldingsModel holdings;
+    f.navigation.providers().read<OffsetProvidor>().setoffset(1);
+    QCOMPARE(holdings.dayLine(), QString::fromUtf8("On Mar 8, 2024 \u00b7 $23,871.02"));
+    QStringList values;
+    for (int i = 0; i < holdings.count(); ++i) values << holdings.rows()[i].values.value("value").toString();
+    QCOMPARE(values, QStringList({"$13,871.02", "$10,000.00"}));
 }
 
 void ResultsTest::initial_investment_data() {
@@ -447,7 +516,7 @@ void ResultsTest::initial_investment() {
 
 void ResultsTest::badge_and_sheet_count() {
     RunFixture f;
-    ResultsSheetMark::_takeAutoRun(); // a mark left by an earlier test
+    appState<MobileAutoRun>()._takeAutoRun(); // a mark left before the test begins
     f.counter->onDataLoaded(resultOf(3));
     auto sheet = std::make_unique<ResultsSheetState>();
     sheet->setFrameHeight(800);
@@ -475,7 +544,7 @@ void ResultsTest::badge_and_sheet_count() {
     f.counter->set_isLoading(true);
     f.counter->set_isLoading(false);
     QVERIFY(sheet->badge());
-    ResultsSheetMark::markAutoRun();
+    appState<MobileAutoRun>().markAutoRun();
     const int before = moves.count();
     f.counter->set_isLoading(true);
     QVERIFY(!sheet->badge());
@@ -586,6 +655,50 @@ void ResultsTest::allocation_chart_stacks_in_order() {
     QCOMPARE(chart.colours().back(), QColor(Qt::red));
 }
 
+// The chart, its legend and the holdings card all follow a colour picked for a holding, without
+// the result being loaded again.
+void ResultsTest::a_picked_colour_reaches_every_holding_view() {
+    RunFixture f;
+    f.counter->onDataLoaded(json::parse(R"({"date_time_y_axis":["2024-01-02","2024-01-03"],
+        "stack_plot_data":{"SPY":[6000.0,6000.0],"QQQ":[4000.0,4000.0],
+                           "total_value":[10000.0,10000.0]},
+        "other_data":{"final_value":10000.0},"other_feeds":{"benchmarkSPY":[1,1]}})")
+                                .asObject());
+    AllocationChartItem chart;
+    chart.setSize(QSizeF(244, 124));
+    HoldingsModel holdings;
+    f.navigation.providers().read<OffsetProvidor>().setoffset(1);
+    QSignalSpy legendChanged(&chart, &AllocationChartItem::coloursChanged);
+    const QColor picked(0x12, 0x34, 0x56);
+    QVERIFY(f.counter->color_for_symbol("qqq") != picked);
+
+    chooseTickerColour("QQQ", picked);
+
+    QCOMPARE(legendChanged.count(), 1);
+    QStringList legendColours;
+    for (const QVariant& item : chart.legend())
+        legendColours << item.toMap().value("label").toString() + " " +
+                             item.toMap().value("colour").value<QColor>().name();
+    QVERIFY2(legendColours.contains("QQQ " + picked.name()), qPrintable(legendColours.join(", ")));
+    QImage image(244, 124, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.paint(&painter);
+    painter.end();
+    // QQQ sits above SPY's 60 % in the last column.
+    QCOMPARE(image.pixelColor(40 + 190, 6 + 100 - 80), picked);
+    bool found = false;
+    for (int i = 0; i < holdings.count(); ++i)
+        if (holdings.rows()[i].values.value("ticker").toString() == "QQQ") {
+            QCOMPARE(holdings.rows()[i].values.value("colour").value<QColor>(), picked);
+            found = true;
+        }
+    QVERIFY(found);
+    // Another notification without a new colour repaints nothing.
+    emit f.counter->changed();
+    QCOMPARE(legendChanged.count(), 1);
+}
+
 void ResultsTest::scene_side_panel_and_trackball() {
     RunFixture f;
     f.counter->onDataLoaded(resultOf(400));
@@ -670,14 +783,36 @@ void ResultsTest::scene_side_panel_and_trackball() {
     click(findItem(view.rootObject(), "customDates"));
     QQuickItem* startDay = nullptr;
     QTRY_VERIFY((startDay = findItem(view.contentItem(), "startDay")) && startDay->isVisible());
-    startDay->setProperty("text", "Mar 4, 2021");
-    findItem(view.contentItem(), "endDay")->setProperty("text", "Jun 9, 2023");
+    // A day that does not exist is named as such, and Return saves nothing.
     QQuickItem* save = findItem(view.contentItem(), "datesSave");
+    QQuickItem* startProblem = findItem(view.contentItem(), "startProblem");
+    QVERIFY(startDay->hasActiveFocus());
+    startDay->setProperty("text", "Feb 30, 2020");
+    QVERIFY(startProblem->isVisible());
+    QCOMPARE(startProblem->property("text").toString(), QString("Feb 2020 has no day 30"));
+    QVERIFY(!save->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::qWait(50);
+    QVERIFY(startDay->isVisible());
+    startDay->setProperty("text", "Mar 4, 2021");
+    QVERIFY(!startProblem->isVisible());
+    findItem(view.contentItem(), "endDay")->setProperty("text", "Jun 9, 2023");
     QVERIFY(save->isEnabled());
     click(save);
     QTRY_COMPARE(f.counter->start(), at(2021, 3, 4));
     QCOMPARE(f.counter->end(), at(2023, 6, 9));
     QVERIFY(!selectedBacktestRange(*f.counter));
+
+    // Return in a field saves good dates.
+    QTRY_VERIFY(!startDay->isVisible());
+    click(findItem(view.rootObject(), "customDates"));
+    QTRY_VERIFY(startDay->isVisible() && startDay->hasActiveFocus());
+    startDay->setProperty("text", "Jan 5, 2022");
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QVERIFY(findItem(view.contentItem(), "endDay")->hasActiveFocus());
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTRY_COMPARE(f.counter->start(), at(2022, 1, 5));
+    QCOMPARE(f.counter->end(), at(2023, 6, 9));
 
     qInstallMessageHandler(previous);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

@@ -10,6 +10,7 @@
 #include "studio/studio_page.h"
 #include "studio/studio_state.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,10 @@ using namespace kestrow;
 using namespace kestrow::testing;
 
 namespace {
+
+// Every list model a test makes is checked by a tester for as long as it lives: each change it
+// announces must agree with what it then holds.
+constexpr auto kChecked = QAbstractItemModelTester::FailureReportingMode::QtTest;
 
 const char* kStrategy = R"({"step":"root","name":"Live","children":[
     {"step":"asset","ticker":"SPY"},
@@ -108,6 +113,7 @@ private slots:
     void aDropIsOneUndoStepWithItsMessage() {
         Studio studio;
         BlockListModel model;
+        const QAbstractItemModelTester modelChecked(&model, kChecked);
         QCOMPARE(titles(model), (QStringList{"SPY", "TLT", "Core", "GLD", "QQQ",
                                              "If SPY current price > 400", "THEN", "QQQ", "OTHERWISE", "BIL"}));
         model.reorder(0, 2); // SPY dropped before Core: after the hidden wrapper of TLT
@@ -131,6 +137,7 @@ private slots:
     void foldingHidesTheContentsAfterTheyShrinkAway() {
         Studio studio;
         BlockListModel model;
+        const QAbstractItemModelTester modelChecked(&model, kChecked);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.toggleFold(2); // Core
@@ -163,6 +170,7 @@ private slots:
         cursor.set_flow_inspection(true);
         cursor.setoffset(0);
         BlockListModel model;
+        const QAbstractItemModelTester modelChecked(&model, kChecked);
         QCOMPARE(value(model, 6, "activeChip").toString(), "active Mar 4");
         QVERIFY(value(model, 8, "inactive").toBool());
 

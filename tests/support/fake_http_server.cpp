@@ -115,6 +115,8 @@ struct FakeHttpServer::Impl {
             stopped.wait_for(lock, answer.delay, [&] { return stopping; });
         }
         res.status = answer.status;
+        for (const auto& [name, value] : answer.headers)
+            res.set_header(name, value);
         if (answer.trickle) {
             // Sent as a type the server never compresses: a gzip stream would hold every blank
             // back, and the client would see silence instead of a trickle.

@@ -50,6 +50,7 @@ struct FakeResponse {
     // destroyed: the client sees data arriving but never a whole answer. The blanks go out
     // uncompressed whatever the client accepts, so each reaches it as it is written.
     bool trickle = false;
+    NameValues headers{}; // sent with the answer, besides the content type
 };
 
 // "%41+b" → "A b": percent-decoding as for a query component.

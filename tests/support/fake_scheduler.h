@@ -5,7 +5,6 @@
 #include "platform/scheduler.h"
 
 #include <map>
-#include <optional>
 #include <utility>
 
 namespace kestrow {
@@ -48,11 +47,8 @@ public:
     }
 
     std::size_t pendingCount() const { return due_.size(); }
-    // How long until the first callback falls due; none when nothing waits.
-    std::optional<qint64> nextDueIn() const {
-        if (due_.empty()) return std::nullopt;
-        return due_.begin()->first.first - elapsed_;
-    }
+    // How long until the first callback falls due; -1 when none waits.
+    qint64 msToNextDue() const { return due_.empty() ? -1 : due_.begin()->first.first - elapsed_; }
 
 private:
     QDateTime now_;

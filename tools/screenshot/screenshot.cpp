@@ -3,6 +3,7 @@
 #include "json.h"
 #include "market_data.h"
 #include "navigation/navigation_service.h"
+#include "ask_ai/ask_ai_page.h"
 #include "common/strategy_flows.h"
 #include "platform/preferences.h"
 #include "platform/scheduler.h"
@@ -16,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -63,12 +65,33 @@ std::optional<MobileTab> parseTab(const QString& text) {
 
 // The Settings page is up once its push has ended and it has its preferences: until then it
 // shows only a spinner without its title bar.
-bool settingsShown(const QQuickView& view) {
+bool pageShown(const QQuickView& view, const QString& name) {
     const QQuickItem* root = view.rootObject();
     const QObject* stack = root ? root->findChild<QObject*>(QStringLiteral("rootNavigator")) : nullptr;
-    const QObject* page = root ? root->findChild<QObject*>(QStringLiteral("settingsPage")) : nullptr;
+    const QObject* page = root ? root->findChild<QObject*>(name) : nullptr;
     const auto* header = page ? page->property("header").value<QQuickItem*>() : nullptr;
     return stack && !stack->property("busy").toBool() && header && header->isVisible();
+}
+
+// Tab pressed as often as asked, then the picture a moment later, once the ring has moved.
+void pressTabsAndTake(QQuickView& view, const ScreenshotRequest& request) {
+    for (int i = 0; i < request.tabs; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &release);
+    }
+    view.update();
+    QTimer::singleShot(request.tabs > 0 ? 400 : 0, &view, [&view, request] {
+        const QImage picture = view.grabWindow();
+        if (picture.isNull() || !picture.save(request.file, "PNG")) {
+            fail(QStringLiteral("could not write ") + request.file);
+            return;
+        }
+        std::printf("screenshot: wrote %s (%dx%d)\n", qPrintable(request.file), picture.width(),
+                    picture.height());
+        QCoreApplication::exit(0);
+    });
 }
 
 void storeLastStrategy(const QString& path) {
@@ -152,10 +175,13 @@ std::optional<ScreenshotRequest> screenshotRequestFromEnvironment() {
     }
     if (const QString tab = environment("KESTROW_SCREENSHOT_TAB"); !tab.isEmpty()) {
         request.settings = tab == QLatin1String("settings");
-        request.tab = request.settings ? MobileTab::create : parseTab(tab);
+        request.askAi = tab == QLatin1String("askai");
+        request.tab = request.settings ? MobileTab::create
+                      : request.askAi  ? MobileTab::studio
+                                       : parseTab(tab);
         if (!request.tab)
             throw std::invalid_argument(
-                "KESTROW_SCREENSHOT_TAB must be create, studio, library or settings");
+                "KESTROW_SCREENSHOT_TAB must be create, studio, library, settings or askai");
     }
     request.strategy = environment("KESTROW_SCREENSHOT_STRATEGY");
     request.prices = environment("KESTROW_SCREENSHOT_PRICES");
@@ -165,6 +191,12 @@ std::optional<ScreenshotRequest> screenshotRequestFromEnvironment() {
         if (!ok) throw std::invalid_argument("KESTROW_SCREENSHOT_SHEET must be a fraction such as 0.94");
     }
     request.scroll = environment("KESTROW_SCREENSHOT_SCROLL").toDouble();
+    if (const QString tabs = environment("KESTROW_SCREENSHOT_TABS"); !tabs.isEmpty()) {
+        bool ok = false;
+        request.tabs = tabs.toInt(&ok);
+        if (!ok || request.tabs < 0)
+            throw std::invalid_argument("KESTROW_SCREENSHOT_TABS must be a count such as 3");
+    }
     return request;
 }
 
@@ -189,6 +221,7 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
     if (outcome == StartOutcome::rootShown && request.tab)
         Providers::app().read<MobileNav>().go(*request.tab);
     if (outcome == StartOutcome::rootShown && request.settings) openMobileSettings();
+    if (outcome == StartOutcome::rootShown && request.askAi) openAskAi(false);
 
     auto frames = std::make_shared<int>(0);
     auto connection = std::make_shared<QMetaObject::Connection>();
@@ -197,7 +230,8 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
         // A requested strategy is opened after the first frames: wait for it.
         const TreeProvider* tree = Providers::app().existing<TreeProvider>();
         const bool opened = request.strategy.isEmpty() || (tree && tree->path() == request.strategy);
-        const bool pageUp = !request.settings || settingsShown(view);
+        const bool pageUp = (!request.settings || pageShown(view, QStringLiteral("settingsPage"))) &&
+                            (!request.askAi || pageShown(view, QStringLiteral("askAiPage")));
         if (!opened || !pageUp || ++*frames < kSettleFrames) {
             view.update();
             return;
@@ -218,28 +252,12 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
                 NavigationService::instance().dismissSnackBar();
                 placeResults(view, request);
                 view.update();
-                QTimer::singleShot(100, &view, [&view, request] {
-                    const QImage picture = view.grabWindow();
-                    if (picture.isNull() || !picture.save(request.file, "PNG")) {
-                        fail(QStringLiteral("could not write ") + request.file);
-                        return;
-                    }
-                    std::printf("screenshot: wrote %s (%dx%d)\n", qPrintable(request.file),
-                                picture.width(), picture.height());
-                    QCoreApplication::exit(0);
-                });
+                QTimer::singleShot(100, &view, [&view, request] { pressTabsAndTake(view, request); });
             });
             return;
         }
         QObject::disconnect(*connection);
-        const QImage picture = view.grabWindow();
-        if (picture.isNull() || !picture.save(request.file, "PNG")) {
-            fail(QStringLiteral("could not write ") + request.file);
-            return;
-        }
-        std::printf("screenshot: wrote %s (%dx%d)\n", qPrintable(request.file), picture.width(),
-                    picture.height());
-        QCoreApplication::exit(0);
+        pressTabsAndTake(view, request);
     });
     view.update();
     QTimer::singleShot(request.prices.isEmpty() ? kGiveUpMs : 4 * kGiveUpMs, &view,

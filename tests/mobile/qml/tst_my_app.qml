@@ -197,7 +197,11 @@ TestCase {
         return [
             { tag: "main button", press: "Discard", button: "Discard" },
             { tag: "other button", press: "Cancel", button: "Cancel" },
-            { tag: "closed with Escape", press: "", button: "" },
+            { tag: "closed with Escape", press: "", keys: [Qt.Key_Escape], button: "" },
+            // The filled button is the default; Return presses whichever button has focus.
+            { tag: "Return", press: "", keys: [Qt.Key_Return], button: "Discard" },
+            { tag: "Enter", press: "", keys: [Qt.Key_Enter], button: "Discard" },
+            { tag: "Shift+Tab, Return", press: "", keys: [Qt.Key_Backtab, Qt.Key_Return], button: "Cancel" },
         ]
     }
     function test_dialog_answers_the_button_pressed(data) {
@@ -208,7 +212,8 @@ TestCase {
         tryCompare(dialog, "opened", true)
         compare(dialog.title, "Discard unsaved changes?")
         if (data.press === "") {
-            keyClick(Qt.Key_Escape)
+            for (const key of data.keys)
+                keyClick(key)
         } else {
             const button = findChild(dialog.footer, "requestDialogButton_" + data.press)
             verify(button)
@@ -278,5 +283,25 @@ TestCase {
         tryCompare(navigator, "depth", 1)
         NavigationService.popRequested() // nothing above the shell: stays
         compare(navigator.depth, 1)
+    }
+
+    // Escape closes what is on top: the popup, then the page under it, and leaves the shell.
+    function test_escape_closes_the_top_most_first() {
+        const app = makeApp()
+        const navigator = findChild(app, "rootNavigator")
+        NavigationService.pushRequested("common/CrashReportsPage.qml", {})
+        tryCompare(navigator, "depth", 2)
+        NavigationService.crashPopupRequested("TypeError: boom", "text")
+        const popup = findChild(app, "crashPopup")
+        tryCompare(popup, "opened", true)
+
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+        compare(navigator.depth, 2, "the page under the popup stays")
+        keyClick(Qt.Key_Escape)
+        tryCompare(navigator, "depth", 1)
+        keyClick(Qt.Key_Escape)
+        compare(navigator.depth, 1, "nothing closes the shell")
+        compare(findChild(app, "backShortcut").enabled, false)
     }
 }

@@ -84,4 +84,26 @@ TestCase {
         sheet.close()
         tryCompare(sheet, "visible", false)
     }
+
+    function test_the_sheet_follows_its_grip_and_closes_past_its_minimum() {
+        const host = createTemporaryObject(hostComponent, tc)
+        StudioSheets.addToTopLevel()
+        const sheet = openedSheet("addBlockSheet")
+        tryVerify(() => sheet.height === tc.height * 0.75)
+        const listY = host.list.contentY
+        const grip = findChild(sheet.contentItem, "sheetGrip")
+        const start = grip.mapToItem(tc, grip.width / 2, grip.height / 2)
+        mousePress(tc, start.x, start.y)
+        // Down by 200 pixels in one quick move, the grip is still under the pointer.
+        mouseMove(tc, start.x, start.y + 200)
+        const moved = grip.mapToItem(tc, grip.width / 2, grip.height / 2)
+        verify(Math.abs(moved.y - (start.y + 200)) <= 2, "the grip is at " + moved.y)
+        verify(sheet.opened)
+        // Further down, past a quarter of the window, it closes.
+        for (let step = 1; step <= 20; ++step)
+            mouseMove(tc, start.x, start.y + 200 + 20 * step)
+        mouseRelease(tc, start.x, start.y + 600)
+        tryCompare(sheet, "visible", false)
+        compare(host.list.contentY, listY)
+    }
 }

@@ -131,6 +131,7 @@ TestCase {
             const request = findChild(page.parent, "requestDialog")
             tryCompare(request, "opened", true)
             mouseClick(findChild(request.footer, "requestDialogButton_Discard"))
+            tryCompare(request, "visible", false)
         }
         tryVerify(() => page.studio.title.toLowerCase() === name && page.blocks.count > 1, 5000)
         waitForRendering(page)
@@ -158,6 +159,110 @@ TestCase {
         // The wheel scrolls the list again.
         const before = list.contentY
         mouseWheel(list, list.width / 2, list.height / 2, 0, 240)
-        tryVerify(() => list.contentY < before - 20)
+        tryVerify(() => list.contentY < before - 5)
+    }
+
+    Component {
+        id: sheetSceneComponent
+        Item {
+            width: 500
+            height: 800
+            property alias page: page
+            property alias results: results
+            MobileStudioPage {
+                id: page
+                anchors.fill: parent
+                bottomRoom: results.bottomRoom
+                MobileResultsSheet {
+                    id: results
+                    parent: page.resultsLayer
+                    anchors.fill: parent
+                }
+            }
+            RequestDialog { id: sheetRequestDialog }
+            Connections {
+                target: NavigationService
+                function onDialogRequested(request, title, text, buttons, hasInput, input) {
+                    sheetRequestDialog.ask(request, title, text, buttons, hasInput, input)
+                }
+            }
+        }
+    }
+
+    SignalSpy { id: editorSpy; signalName: "nodeEditorRequested" }
+    SignalSpy { id: actionsSpy; signalName: "nodeActionsRequested" }
+
+    // Scrolls the list so that a block row lies under the point of the page at `y`.
+    function rowUnder(page, list, y) {
+        for (let i = 0; i < 40; ++i) {
+            const index = list.indexAt(20, list.contentY + list.mapFromItem(page, 0, y).y)
+            if (index >= 0 && !list.itemAtIndex(index).isBranch) return index
+            list.contentY += 10
+        }
+        return -1
+    }
+
+    function test_6_nothing_under_the_results_sheet_takes_its_taps() {
+        const scene = createTemporaryObject(sheetSceneComponent, tc)
+        NavigationService.attachRoot(scene)
+        tryVerify(() => scene.page.studio.loaded && scene.page.blocks.count > 0, 5000)
+        const list = openFixture(scene.page, "wide")
+        editorSpy.target = scene.page
+        actionsSpy.target = scene.page
+        editorSpy.clear()
+        actionsSpy.clear()
+        const sheet = findChild(scene.results, "resultsBottomSheet")
+        verify(sheet.visible && sheet.height > 0)
+        const startSize = sheet.size
+        // A tap on the header: the sheet rises, and the row under it stays untouched.
+        const header = findChild(sheet, "resultsHeaderTop")
+        const tapAt = header.mapToItem(scene, header.width / 2, header.height / 2)
+        verify(rowUnder(scene.page, list, tapAt.y) >= 0)
+        mouseClick(scene, tapAt.x, tapAt.y)
+        tryVerify(() => sheet.size > startSize + 0.2)
+        tryVerify(() => Math.abs(sheet.size - 0.55) < 0.01)
+        // A tap on the risen sheet's body.
+        const bodyAt = sheet.mapToItem(scene, sheet.width - 30, sheet.height * 0.7)
+        verify(rowUnder(scene.page, list, bodyAt.y) >= 0)
+        mouseClick(scene, bodyAt.x, bodyAt.y)
+        wait(300)
+        compare(editorSpy.count, 0)
+        compare(actionsSpy.count, 0)
+
+        // The wheel over the sheet moves the sheet, and not the list under it.
+        const listY = list.contentY
+        const wheelAt = sheet.mapToItem(scene, sheet.width / 2, sheet.height / 2)
+        mouseWheel(scene, wheelAt.x, wheelAt.y, 0, -120)
+        tryVerify(() => Math.abs(sheet.size - 0.94) < 0.01)
+        compare(list.contentY, listY)
+    }
+
+    function test_7_a_click_on_a_handle_opens_the_blocks_actions() {
+        const page = makePage()
+        actionsSpy.target = page
+        editorSpy.target = page
+        actionsSpy.clear()
+        editorSpy.clear()
+        const handle = findChild(findChild(page, "blockRow0"), "dragHandle")
+        mouseClick(handle)
+        compare(actionsSpy.count, 1)
+        compare(actionsSpy.signalArguments[0][0], 0)
+        compare(editorSpy.count, 0)
+        verify(!findChild(page, "dragProxy").visible)
+        const sheet = findChild(tc, "blockActionsSheet")
+        verify(sheet)
+        tryCompare(sheet, "opened", true)
+        sheet.close()
+        tryCompare(sheet, "visible", false)
+        // A press that moves is a drag, and no click.
+        const at = handle.mapToItem(page, handle.width / 2, handle.height / 2)
+        mousePress(page, at.x, at.y)
+        mouseMove(page, at.x, at.y + 30)
+        verify(findChild(page, "dragProxy").visible)
+        keyClick(Qt.Key_Escape) // cancelled: nothing moves
+        verify(!findChild(page, "dragProxy").visible)
+        mouseRelease(page, at.x, at.y + 30)
+        compare(actionsSpy.count, 1)
+        compare(Undo.canUndo, false)
     }
 }

@@ -354,13 +354,25 @@ TEST_P(FlowWalkTable, FadesTheBranchesNotTaken) {
     RowRules rules;
     rules.showAnalysis = &map;
     rules.day = c.day;
+    const auto text = [](const TreeRow& row) {
+        return row.isBranch ? branchLabel(row).substr(0, 7) : title(row.node);
+    };
+    const json::Object tree = parse(kFlowTree);
     std::string faded;
-    for (const RowPtr& row : _flatten(parse(kFlowTree), rules)) {
+    for (const RowPtr& row : _flatten(tree, rules)) {
         if (!row->inactive) continue;
-        faded += (faded.empty() ? "" : " ") +
-                 (row->isBranch ? branchLabel(*row).substr(0, 7) : title(row->node));
+        faded += (faded.empty() ? "" : " ") + text(*row);
     }
     EXPECT_EQ(faded, c.faded);
+
+    // A move of the cursor finds the same fading from rows built without it.
+    const std::vector<RowPtr> before = _flatten(tree, {});
+    const std::vector<bool> inactive = inactiveRows(before, rules);
+    ASSERT_EQ(inactive.size(), before.size());
+    std::string moved;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (inactive[i]) moved += (moved.empty() ? "" : " ") + text(*before[i]);
+    EXPECT_EQ(moved, c.faded);
 }
 
 const WalkCase kWalks[] = {
@@ -381,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(Days, FlowWalkTable, testing::ValuesIn(kWalks),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FlowWalk, NothingFadedWithoutFlowInspection) {
-    for (const RowPtr& row : _flatten(parse(kFlowTree), {})) EXPECT_FALSE(row->inactive);
+    const std::vector<RowPtr> rows = _flatten(parse(kFlowTree), {});
+    for (const RowPtr& row : rows) EXPECT_FALSE(row->inactive);
+    EXPECT_EQ(inactiveRows(rows, {}), std::vector<bool>(rows.size(), false));
 }
 
 } // namespace

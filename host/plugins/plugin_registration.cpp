@@ -1,4 +1,4 @@
-#include "generated_plugin_registrant.h"
+#include "plugin_registration.h"
 
 #include "cloud_auth_plugin.h"
 #include "cloud_core_plugin.h"

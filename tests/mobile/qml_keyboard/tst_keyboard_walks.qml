@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Kestrow
+import "../keyboard/walk.js" as Walk
+
+// The Create tab, its Discover shelves and sheet, and Settings walked by keyboard alone in the
+// root screen: Tab reaches every control, shown and named; Return presses; Escape goes back.
+TestCase {
+    id: tc
+    name: "KeyboardWalks"
+    when: windowShown
+    width: 1000
+    height: 800
+    visible: true
+
+    Component {
+        id: appComponent
+        MyApp { anchors.fill: parent }
+    }
+
+    function makeApp() {
+        MobileNav.select(0)
+        const app = createTemporaryObject(appComponent, tc)
+        verify(app)
+        waitForRendering(app)
+        return app
+    }
+
+    function init() {
+        failOnWarning(/.?/)
+    }
+
+    function test_create_page_by_keyboard() {
+        const app = makeApp()
+        const window = app.Window.window
+        const stops = Walk.around(tc, window, 200)
+        const names = stops.map(item => item.objectName)
+        // Reading order: the bar, the request and its buttons, the examples, the shelves.
+        const order = ["createSettingsButton", "requestField", "surpriseButton", "generateButton",
+                       "example_0", "seeAll", "discoverTile"]
+        let at = -1
+        for (const name of order) {
+            const next = names.indexOf(name, at + 1)
+            verify(next > at, name + " after the one before it in " + names.join(", "))
+            at = next
+        }
+        // Every tile of every shelf, however far its row has to scroll (checked on the way).
+        const discover = findChild(app, "discover")
+        let tiles = 0
+        for (let i = 0; i < discover.children.length; ++i) {
+            const child = discover.children[i]
+            if (child.objectName.startsWith("shelf_")) tiles += child.model.tiles.length
+        }
+        verify(tiles > 4, "shelves hold " + tiles + " tiles")
+        compare(names.filter(name => name === "discoverTile").length, tiles)
+
+        // Tab leaves the request field instead of typing a tab, and Return there generates
+        // nothing while it is empty; Return on "Surprise me" fills it.
+        const request = findChild(app, "requestField")
+        Walk.tabTo(tc, window, Walk.named("requestField"), 200, "the request")
+        keyClick(Qt.Key_Tab)
+        compare(request.text.indexOf("\t"), -1)
+        compare(window.activeFocusItem.objectName, "surpriseButton")
+        keyClick(Qt.Key_Return)
+        verify(request.text.length > 0, "Return pressed Surprise me")
+    }
+
+    function test_a_shelf_sheet_by_keyboard() {
+        const app = makeApp()
+        const window = app.Window.window
+        Walk.tabTo(tc, window, Walk.named("seeAll"), 200, "See all")
+        keyClick(Qt.Key_Return)
+        const sheet = findChild(app, "shelfSheet")
+        verify(sheet, "Return opened the shelf")
+        tryCompare(sheet, "opened", true)
+        const sort = Walk.tabTo(tc, window, Walk.named("sortButton"), 20, "the sort button")
+        // The longest order reads whole in the sheet's row.
+        verify(sort.implicitWidth <= sort.width + 0.5, sort.text)
+        Walk.tabTo(tc, window, Walk.named("sampleCard"), 20, "a sample card")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !findChild(app, "shelfSheet"), 2000, "Escape closed the sheet")
+        compare(findChild(app, "rootNavigator").depth, 1)
+    }
+
+    function test_settings_by_keyboard() {
+        const app = makeApp()
+        const window = app.Window.window
+        const navigator = findChild(app, "rootNavigator")
+        Walk.tabTo(tc, window, Walk.named("createSettingsButton"), 200, "Settings")
+        keyClick(Qt.Key_Return)
+        tryCompare(navigator, "depth", 2)
+        tryCompare(navigator, "busy", false)
+        const page = findChild(app, "settingsPage")
+        tryVerify(() => page.header.visible)
+
+        const names = Walk.around(tc, window, 100).map(item => item.objectName || item.text)
+        for (const name of ["settingsBack", "marketDataTile", "aiTile", "flowInspectionSwitch",
+                            "resetColorsTile", "errorReportsTile", "clearPricesTile", "aboutTile"])
+            verify(names.indexOf(name) >= 0, name + " in " + names.join(", "))
+        verify(names.indexOf("errorReportsTile") < names.indexOf("aboutTile"))
+
+        // Return opens the about dialog, Escape closes it and then leaves Settings.
+        Walk.tabTo(tc, window, Walk.named("aboutTile"), 100, "About")
+        keyClick(Qt.Key_Return)
+        const about = findChild(app, "aboutDialog")
+        tryCompare(about, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(about, "visible", false)
+        compare(navigator.depth, 2)
+        keyClick(Qt.Key_Escape)
+        tryCompare(navigator, "depth", 1)
+    }
+
+    // The hint of the request field wraps instead of being cut, down to a 400-pixel window.
+    function test_create_hint_reads_whole_when_narrow() {
+        tc.width = 400
+        try {
+            const app = makeApp()
+            const hint = findChild(app, "requestHint")
+            tryVerify(() => hint.width > 0 && hint.width < 400)
+            compare(hint.truncated, false)
+            verify(hint.lineCount >= 2, "the hint wraps: " + hint.lineCount)
+            const field = findChild(app, "requestField")
+            verify(hint.y + hint.height <= field.height, "the hint fits in the field")
+        } finally {
+            tc.width = 1000
+        }
+    }
+}
