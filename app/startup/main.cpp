@@ -3,6 +3,7 @@
 #include "startup/analytics.h"
 #include "cloud/cloud_sync.h"
 #include "platform/console.h"
+#include "platform/offline_qml.h"
 #include "reports/crash_reports.h"
 #include "startup/mobile_storage.h"
 #include "navigation/navigation_service.h"
@@ -30,6 +31,8 @@ void initialiseBindings(QQuickView& view) {
         QQuickStyle::setStyle(QStringLiteral("Material"));
     // Qt 6.4 does not search the module folder of compiled-in QML by default.
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Texts from strategy files, the AI and the cloud are shown; none of them may make a request.
+    keepQmlOffline(*view.engine());
 }
 
 void showDisabledBuild(QQuickView& view) {

@@ -126,11 +126,15 @@ class AppTheme : public QObject {
     Q_PROPERTY(int spacingM READ spacingM CONSTANT)
     Q_PROPERTY(int spacingL READ spacingL CONSTANT)
     Q_PROPERTY(int spacingXl READ spacingXl CONSTANT)
+    Q_PROPERTY(int radiusSwatch READ radiusSwatch CONSTANT)
     Q_PROPERTY(int radiusXs READ radiusXs CONSTANT)
+    Q_PROPERTY(int radiusTag READ radiusTag CONSTANT)
     Q_PROPERTY(int radiusS READ radiusS CONSTANT)
+    Q_PROPERTY(int radiusTile READ radiusTile CONSTANT)
     Q_PROPERTY(int radiusM READ radiusM CONSTANT)
     Q_PROPERTY(int radiusL READ radiusL CONSTANT)
     Q_PROPERTY(int radiusPill READ radiusPill CONSTANT)
+    Q_PROPERTY(int radiusSheet READ radiusSheet CONSTANT)
     Q_PROPERTY(int elevationFlat READ elevationFlat CONSTANT)
     Q_PROPERTY(int elevationRaised READ elevationRaised CONSTANT)
     Q_PROPERTY(int elevationFloating READ elevationFloating CONSTANT)
@@ -236,11 +240,15 @@ public:
     static int spacingM() { return theme::spacingM; }
     static int spacingL() { return theme::spacingL; }
     static int spacingXl() { return theme::spacingXl; }
+    static int radiusSwatch() { return theme::radiusSwatch; }
     static int radiusXs() { return theme::radiusXs; }
+    static int radiusTag() { return theme::radiusTag; }
     static int radiusS() { return theme::radiusS; }
+    static int radiusTile() { return theme::radiusTile; }
     static int radiusM() { return theme::radiusM; }
     static int radiusL() { return theme::radiusL; }
     static int radiusPill() { return theme::radiusPill; }
+    static int radiusSheet() { return theme::radiusSheet; }
     static int elevationFlat() { return theme::elevationFlat; }
     static int elevationRaised() { return theme::elevationRaised; }
     static int elevationFloating() { return theme::elevationFloating; }

@@ -136,12 +136,16 @@ inline constexpr int spacingM = 12;
 inline constexpr int spacingL = 16;
 inline constexpr int spacingXl = 24;
 
-// ---- corner radii ----
+// ---- corner radii (a round dot or chip takes half its height instead) ----
+inline constexpr int radiusSwatch = 2; // colour squares, grips
 inline constexpr int radiusXs = 4;
+inline constexpr int radiusTag = 6;    // small boxes: tooltips, segments, tags
 inline constexpr int radiusS = 8;
-inline constexpr int radiusM = 12;
+inline constexpr int radiusTile = 10;  // notes and figure tiles
+inline constexpr int radiusM = 12;     // cards
 inline constexpr int radiusL = 16;
-inline constexpr int radiusPill = 18;
+inline constexpr int radiusPill = 18;  // the ends of a 36-high control
+inline constexpr int radiusSheet = 20;
 
 // ---- elevations (Material levels) ----
 inline constexpr int elevationFlat = 0;

@@ -59,6 +59,7 @@ Column {
                     Layout.preferredHeight: 18
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: actionButton.text
                     elide: Text.ElideRight
                     maximumLineCount: 1

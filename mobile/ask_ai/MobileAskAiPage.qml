@@ -71,7 +71,7 @@ Page {
             Layout.bottomMargin: 4
             implicitWidth: segments.implicitWidth + 2
             implicitHeight: 38
-            radius: 19
+            radius: height / 2
             color: "transparent"
             border.color: ask.busy ? AppTheme.outlineSoft : AppTheme.outlineStrong
             clip: true
@@ -96,12 +96,13 @@ Page {
                         height: 36
                         onClicked: ask.chooseMode(modelData.mode)
                         background: Rectangle {
-                            radius: 18
+                            radius: AppTheme.radiusPill
                             color: segment.checked
                                    ? Qt.tint(page.Material.backgroundColor, AppTheme.primaryActive)
                                    : segment.hovered ? AppTheme.overlayHover : "transparent"
                         }
                         contentItem: Label {
+                            textFormat: Text.PlainText
                             text: segment.text
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -163,6 +164,7 @@ Page {
                     text: ask.pendingRequest
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "hint"
                     visible: ask.hint.length > 0
                     Layout.fillWidth: true
@@ -179,7 +181,7 @@ Page {
                     flat: true
                     background: Rectangle {
                         implicitHeight: 36
-                        radius: 18
+                        radius: AppTheme.radiusPill
                         color: parent.hovered ? AppTheme.overlayHover : "transparent"
                         border.color: AppTheme.outlineFirm
                     }
@@ -208,6 +210,7 @@ Page {
                                 Layout.fillWidth: true
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "busyText"
                                 text: ask.busyText
                                 opacity: 0.7
@@ -282,4 +285,6 @@ Page {
     }
 
     Component.onCompleted: ask.open(page.explain)
+    // Typing goes to the request at once, unless the page opened to explain.
+    StackView.onActivated: if (!page.explain) field.forceActiveFocus()
 }

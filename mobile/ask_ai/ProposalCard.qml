@@ -11,7 +11,7 @@ Rectangle {
     required property MobileAskAiPageState session
 
     implicitHeight: content.implicitHeight + 32
-    radius: 16
+    radius: AppTheme.radiusL
     color: Material.backgroundColor
     border.color: AppTheme.outlineSoft
 
@@ -21,6 +21,7 @@ Rectangle {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             objectName: "proposalName"
             Layout.fillWidth: true
             text: card.session.proposalName
@@ -29,6 +30,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "proposalSentence"
             Layout.fillWidth: true
             text: card.session.proposalSentence
@@ -38,7 +40,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: (card.session.showCode ? code.height : diff.implicitHeight) + 16
-            radius: 8
+            radius: AppTheme.radiusS
             color: "transparent"
             border.color: AppTheme.outlineFirm
             clip: true

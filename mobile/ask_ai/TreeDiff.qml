@@ -21,6 +21,7 @@ Column {
             color: kind > 0 ? AppTheme.diffAdded : kind < 0 ? AppTheme.diffRemoved : "transparent"
             Label {
                 id: marker
+                textFormat: Text.PlainText
                 x: 8 + 16 * depth
                 anchors.verticalCenter: parent.verticalCenter
                 width: 16
@@ -30,6 +31,7 @@ Column {
             }
             Label {
                 id: line
+                textFormat: Text.PlainText
                 anchors { left: marker.right; right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 text: parent.text
                 wrapMode: Text.Wrap

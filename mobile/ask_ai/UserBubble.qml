@@ -14,10 +14,11 @@ Item {
         anchors.right: parent.right
         width: Math.min(label.implicitWidth, bubble.width * 0.8 - 28) + 28
         height: label.implicitHeight + 20
-        radius: 16
+        radius: AppTheme.radiusL
         color: Qt.tint(bubble.Material.backgroundColor, AppTheme.primarySelected)
         Label {
             id: label
+            textFormat: Text.PlainText
             objectName: "bubbleText"
             x: 14
             y: 10

@@ -9,10 +9,11 @@ Rectangle {
 
     implicitWidth: 36
     implicitHeight: 36
-    radius: 8
+    radius: AppTheme.radiusS
     color: accent
 
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: parent.glyph
         color: AppTheme.onPrimary

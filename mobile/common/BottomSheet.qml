@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrow
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
@@ -47,7 +48,7 @@ Popup {
 
     background: Rectangle {
         color: sheet.Material.dialogColor
-        radius: 16
+        radius: AppTheme.radiusL
         // Square bottom corners: the sheet stands on the window's bottom edge.
         Rectangle {
             anchors.left: parent.left
@@ -74,7 +75,7 @@ Popup {
                 anchors.centerIn: parent
                 width: 32
                 height: 4
-                radius: 2
+                radius: AppTheme.radiusSwatch
                 color: sheet.Material.hintTextColor
             }
 

@@ -23,6 +23,7 @@ RowLayout {
         Layout.fillWidth: true
         spacing: AppTheme.spacingXxs
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: heading.title
             font.pixelSize: AppTheme.fontTitleSmall
@@ -32,6 +33,7 @@ RowLayout {
             elide: Text.ElideRight
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: text.length > 0
             text: heading.subtitle

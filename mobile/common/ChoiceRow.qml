@@ -46,6 +46,7 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: AppTheme.spacingXxs
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.title
                 color: row.titleColor
@@ -53,6 +54,7 @@ ItemDelegate {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 visible: row.subtitle.length > 0
                 Layout.fillWidth: true
                 text: row.subtitle

@@ -47,10 +47,11 @@ Dialog {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: titleLabel.implicitHeight + 24
-            radius: 8
+            radius: AppTheme.radiusS
             color: AppTheme.errorSurface
             Label {
                 id: titleLabel
+                textFormat: Text.PlainText
                 objectName: "crashPopupTitle"
                 anchors { fill: parent; margins: 12 }
                 text: popup.reportTitle

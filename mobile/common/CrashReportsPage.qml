@@ -75,6 +75,7 @@ Page {
                 contentItem: Column {
                     spacing: 2
                     Label {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.modelData.title
                         maximumLineCount: 2
@@ -82,6 +83,7 @@ Page {
                         elide: Text.ElideRight
                     }
                     Label {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: row.modelData.subtitle
                         opacity: 0.7
@@ -103,7 +105,7 @@ Page {
                 Rectangle {
                     width: parent.width
                     height: Math.min(320, reportText.implicitHeight + 16)
-                    radius: 6
+                    radius: AppTheme.radiusTag
                     color: AppTheme.surfaceContainer
                     ScrollView {
                         anchors { fill: parent; margins: 8 }

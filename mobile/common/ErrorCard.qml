@@ -9,7 +9,7 @@ Rectangle {
     id: card
     property string text
     implicitHeight: row.implicitHeight + 24
-    radius: 12
+    radius: AppTheme.radiusM
     color: AppTheme.errorContainer
     RowLayout {
         id: row
@@ -17,6 +17,7 @@ Rectangle {
         spacing: 10
         Icon { glyph: "error_outline"; color: AppTheme.errorEmphasis; Layout.alignment: Qt.AlignTop }
         Label {
+            textFormat: Text.PlainText
             objectName: "errorCardText"
             Layout.fillWidth: true
             text: card.text

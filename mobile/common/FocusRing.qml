@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrow
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
@@ -23,7 +24,7 @@ Item {
         z: 1000000
         visible: shown && width > 0
         color: "transparent"
-        radius: 8
+        radius: AppTheme.radiusS
         border.width: 2
         border.color: Material.accentColor
 

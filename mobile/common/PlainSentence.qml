@@ -43,6 +43,7 @@ Flow {
             Component {
                 id: word
                 Label {
+                    textFormat: Text.PlainText
                     text: modelData.text
                     height: 32
                     verticalAlignment: Text.AlignVCenter
@@ -64,14 +65,23 @@ Flow {
                         font.pixelSize: AppTheme.fontTitleSmall
                         font.capitalization: Font.MixedCase
                         Material.foreground: Material.primary
+                        // Parts hold tickers and names from the file: shown as written.
+                        contentItem: Label {
+                            textFormat: Text.PlainText
+                            text: parent.text
+                            font: parent.font
+                            color: parent.Material.foreground
+                            verticalAlignment: Text.AlignVCenter
+                        }
                         background: Rectangle {
-                            radius: 8
+                            radius: AppTheme.radiusS
                             color: Qt.alpha(parent.Material.primary, parent.hovered ? 0.18 : 0.1)
                             border.color: Qt.alpha(parent.Material.primary, 0.35)
                         }
                         onClicked: sentence.partTapped(modelData.index)
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: text !== ""
                         text: modelData.tail
                         height: 32

@@ -56,11 +56,15 @@ Dialog {
     // Answered only once the dialog is gone, so that a question asked from the answer opens
     // afresh instead of being closed with this one.
     onClosed: if (request >= 0) answer(request, pressed, typed)
+    // The style's title label guesses rich text; a title holding a strategy's name must show
+    // as written.
+    Component.onCompleted: if (header) header.textFormat = Text.PlainText
 
     ColumnLayout {
         width: parent.width
         spacing: 16
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: dialog.text.length > 0
             text: dialog.text
@@ -85,7 +89,8 @@ Dialog {
                 required property int index
                 objectName: "requestDialogButton_" + modelData
                 text: modelData
-                flat: true
+                // A prompt's answering button is filled; a question's are text buttons.
+                flat: !(highlighted && dialog.hasInput)
                 highlighted: index === dialog.buttons.length - 1
                 Material.accent: highlighted && dialog.destructive ? AppTheme.error : dialog.Material.accent
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole

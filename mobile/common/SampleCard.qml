@@ -33,6 +33,7 @@ TapCard {
             titleLines: 2
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: text.length > 0
             text: card.field("description")
@@ -56,8 +57,8 @@ TapCard {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     spacing: 0
-                    Label { text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: card.Material.hintTextColor }
-                    Label { text: modelData.value; font.pixelSize: AppTheme.fontSubtitle; font.weight: Font.DemiBold; color: modelData.color }
+                    Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: card.Material.hintTextColor }
+                    Label { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.fontSubtitle; font.weight: Font.DemiBold; color: modelData.color }
                 }
             }
         }

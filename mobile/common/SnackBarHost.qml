@@ -40,13 +40,14 @@ Popup {
     visible: NavigationService.snackBarShown
 
     background: Rectangle {
-        radius: 4
+        radius: AppTheme.radiusXs
         color: AppTheme.inverseSurface
     }
 
     contentItem: RowLayout {
         spacing: 4
         Label {
+            textFormat: Text.PlainText
             objectName: "snackBarText"
             Layout.fillWidth: true
             Layout.leftMargin: 16

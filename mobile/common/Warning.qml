@@ -9,7 +9,7 @@ Rectangle {
     property alias text: label.text
 
     implicitHeight: Math.max(label.implicitHeight, icon.height) + 24
-    radius: 10
+    radius: AppTheme.radiusTile
     color: AppTheme.warningContainer
     border.color: AppTheme.warningOutline
 
@@ -24,6 +24,7 @@ Rectangle {
     }
     Label {
         id: label
+        textFormat: Text.PlainText
         anchors { left: icon.right; leftMargin: 10; right: parent.right; rightMargin: 12; top: parent.top; topMargin: 12 }
         wrapMode: Text.Wrap
         color: AppTheme.onWarningContainer

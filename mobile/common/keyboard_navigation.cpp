@@ -130,8 +130,20 @@ bool KeyboardNavigator::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         lastInputWasKey_ = true;
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && window_)
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && window_) {
             putRowsInReadingOrder(window_->contentItem());
+            // Tab leaves a multi-line field, as it leaves any other, instead of typing a tab.
+            QQuickItem* focused = window_->activeFocusItem();
+            if (focused && isA(focused, "QQuickTextEdit") &&
+                !(key->modifiers() & Qt::ControlModifier)) {
+                const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                QQuickItem* next = focused->nextItemInFocusChain(forward);
+                if (next && next != focused)
+                    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
         if (!isReturn(key->key())) break;
         if (pressing_ && key->isAutoRepeat()) return true; // the key held down
         const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;

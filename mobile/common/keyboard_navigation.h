@@ -1,8 +1,9 @@
 #pragma once
 
 // Desktop keyboard habits the controls do not have on their own: Return and Enter press the
-// focused button (the controls answer only Space), a control that keyboard focus moves to is
-// scrolled into view in every list or page around it, and the usual forms of the standard keys.
+// focused button (the controls answer only Space), Tab leaves a multi-line field, Tab follows
+// a list's rows in the order shown, a control that keyboard focus moves to is scrolled into
+// view in every list or page around it, and the usual forms of the standard keys.
 
 #include <QPointer>
 #include <QQuickItem>

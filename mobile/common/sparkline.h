@@ -3,6 +3,8 @@
 // The small line chart of a value series on cards and tiles. It fills the box its parent gives
 // it; `progress` (0 to 1) reveals the line from left to right for a draw-in animation.
 
+#include "theme/theme_tokens.h"
+
 #include <QColor>
 #include <QList>
 #include <QQuickPaintedItem>
@@ -39,7 +41,7 @@ signals:
 
 private:
     QList<double> values_;
-    QColor color_ = Qt::black;
+    QColor color_ = QColor::fromRgba(theme::textBody);
     double strokeWidth_ = 2;
     double progress_ = 1;
 };

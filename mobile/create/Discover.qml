@@ -46,6 +46,7 @@ ColumnLayout {
                     spacing: 10
                     Icon { glyph: band.model.icon; color: band.model.foreground }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: band.model.title
                         font.pixelSize: AppTheme.fontTitleMedium
@@ -62,6 +63,7 @@ ColumnLayout {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
@@ -96,8 +98,9 @@ ColumnLayout {
                         onClicked: PageRoutes.openStrategy(tile, modelData.path)
                         contentItem: ColumnLayout {
                             spacing: 4
-                            Label { Layout.fillWidth: true; text: tile.modelData.title; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppTheme.onSurface }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.modelData.title; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppTheme.onSurface }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: tile.modelData.description
                                 wrapMode: Text.Wrap

@@ -29,7 +29,7 @@ Page {
             Rectangle {
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
-                radius: 8
+                radius: AppTheme.radiusS
                 clip: true
                 color: "transparent"
                 Image { anchors.fill: parent; source: "qrc:/bundle/assets/icon.PNG"; sourceSize: Qt.size(64, 64) }
@@ -74,8 +74,8 @@ Page {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 padding: 12
-                Material.elevation: 1
-                background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
+                Material.elevation: AppTheme.elevationRaised
+                background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                 ColumnLayout {
                     anchors.fill: parent
                     spacing: 8
@@ -108,9 +108,6 @@ Page {
                             if (event.modifiers & Qt.ShiftModifier) event.accepted = false
                             else page.generate()
                         }
-                        // Tab moves on to the buttons, as in any form, instead of typing a tab.
-                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -151,7 +148,7 @@ Page {
                     enabled: !create.busy
                     flat: true
                     text: modelData
-                    background: Rectangle { radius: 8; color: "transparent"; border.color: AppTheme.outline; implicitHeight: 36 }
+                    background: Rectangle { radius: AppTheme.radiusS; color: "transparent"; border.color: AppTheme.outline; implicitHeight: 36 }
                     onClicked: {
                         request.text = create.exampleRequest(index)
                         page.generate()
@@ -170,7 +167,7 @@ Page {
                     visible: create.busy
                     Layout.fillWidth: true
                     ProgressBar { Layout.fillWidth: true; indeterminate: true }
-                    Label { objectName: "busyText"; text: create.busyText }
+                    Label { textFormat: Text.PlainText; objectName: "busyText"; text: create.busyText }
                 }
                 ErrorCard {
                     objectName: "createError"
@@ -184,12 +181,12 @@ Page {
                     visible: create.hasStrategy
                     Layout.fillWidth: true
                     padding: 16
-                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
+                    background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                     ColumnLayout {
                         anchors.fill: parent
                         spacing: 8
                         Label { text: "YOUR STRATEGY \u00B7 TAP ANY PART TO EDIT"; font.pixelSize: AppTheme.fontCaption; font.letterSpacing: 1; color: page.Material.hintTextColor }
-                        Label { objectName: "strategyName"; text: create.strategyName; font.pixelSize: AppTheme.fontTitle; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                        Label { textFormat: Text.PlainText; objectName: "strategyName"; text: create.strategyName; font.pixelSize: AppTheme.fontTitle; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
                         PlainSentence {
                             objectName: "createSentence"
                             Layout.fillWidth: true
@@ -210,7 +207,7 @@ Page {
                     visible: create.hasStrategy && create.backtestState !== "none"
                     Layout.fillWidth: true
                     padding: 16
-                    background: Rectangle { radius: 16; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
+                    background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                     ColumnLayout {
                         anchors.fill: parent
                         spacing: 10
@@ -220,6 +217,7 @@ Page {
                             ProgressBar { Layout.fillWidth: true; indeterminate: true }
                         }
                         Label {
+                            textFormat: Text.PlainText
                             visible: create.backtestState === "failed"
                             Layout.fillWidth: true
                             text: create.failedText
@@ -231,8 +229,8 @@ Page {
                             opacity: create.rerunning ? 0.45 : 1
                             Layout.fillWidth: true
                             spacing: 8
-                            Label { text: create.periodText; color: page.Material.hintTextColor }
-                            Label { objectName: "growthText"; text: create.growthText; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold }
+                            Label { textFormat: Text.PlainText; text: create.periodText; color: page.Material.hintTextColor }
+                            Label { textFormat: Text.PlainText; objectName: "growthText"; text: create.growthText; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold }
                             Sparkline {
                                 Layout.fillWidth: true
                                 Layout.preferredHeight: 72
@@ -255,12 +253,12 @@ Page {
                                         Layout.fillWidth: true
                                         Layout.preferredWidth: 1
                                         implicitHeight: 56
-                                        radius: 10
+                                        radius: AppTheme.radiusTile
                                         color: AppTheme.overlayFill
                                         Column {
                                             anchors { fill: parent; margins: 8 }
-                                            Label { text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
-                                            Label { width: parent.width; text: modelData.value; font.pixelSize: AppTheme.fontTitleMedium; font.weight: Font.DemiBold; color: modelData.color; fontSizeMode: Text.HorizontalFit; minimumPixelSize: AppTheme.fontMicro }
+                                            Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
+                                            Label { textFormat: Text.PlainText; width: parent.width; text: modelData.value; font.pixelSize: AppTheme.fontTitleMedium; font.weight: Font.DemiBold; color: modelData.color; fontSizeMode: Text.HorizontalFit; minimumPixelSize: AppTheme.fontMicro }
                                         }
                                     }
                                 }

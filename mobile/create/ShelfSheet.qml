@@ -30,7 +30,7 @@ Popup {
 
     MobileShelfSheetModel { id: cards }
 
-    background: Rectangle { radius: 20; color: sheet.Material.backgroundColor }
+    background: Rectangle { radius: AppTheme.radiusSheet; color: sheet.Material.backgroundColor }
 
     contentItem: ColumnLayout {
         spacing: 0
@@ -38,7 +38,7 @@ Popup {
             objectName: "sheetGrip"
             Layout.fillWidth: true
             Layout.preferredHeight: 28
-            Rectangle { anchors.centerIn: parent; width: 36; height: 4; radius: 2; color: AppTheme.dragHandle }
+            Rectangle { anchors.centerIn: parent; width: 36; height: 4; radius: AppTheme.radiusSwatch; color: AppTheme.dragHandle }
             DragHandler {
                 target: null
                 yAxis.enabled: true
@@ -70,7 +70,7 @@ Popup {
                     Layout.rightMargin: 20
                     spacing: 12
                     Icon { glyph: cards.icon; color: sheet.Material.foreground; width: 32; height: 32 }
-                    Label { text: cards.shelf; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                    Label { textFormat: Text.PlainText; text: cards.shelf; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
                 }
                 // The count and the sort order on a row of their own: the longest order reads
                 // whole in a narrow window.
@@ -79,7 +79,7 @@ Popup {
                     Layout.leftMargin: 20
                     Layout.rightMargin: 12
                     spacing: 12
-                    Label { objectName: "sheetCount"; Layout.fillWidth: true; text: cards.countText; color: sheet.Material.hintTextColor }
+                    Label { textFormat: Text.PlainText; objectName: "sheetCount"; Layout.fillWidth: true; text: cards.countText; color: sheet.Material.hintTextColor }
                     Button {
                         objectName: "sortButton"
                         flat: true
@@ -109,6 +109,7 @@ Popup {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20

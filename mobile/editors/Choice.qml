@@ -75,6 +75,7 @@ Rectangle {
                 }
                 contentItem: Label {
                     id: label
+                    textFormat: Text.PlainText
                     text: option.modelData.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

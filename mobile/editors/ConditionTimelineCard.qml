@@ -12,7 +12,7 @@ Rectangle {
     readonly property color stripColour: AppTheme.condition
 
     implicitHeight: column.implicitHeight + 24
-    radius: 12
+    radius: AppTheme.radiusM
     color: AppTheme.surfaceDim
     border.color: AppTheme.borderSoft
 
@@ -22,6 +22,7 @@ Rectangle {
         spacing: 8
 
         Label {
+            textFormat: Text.PlainText
             objectName: "timelineNoRun"
             visible: !card.timeline.available
             Layout.fillWidth: true
@@ -35,7 +36,7 @@ Rectangle {
             visible: card.timeline.available
             Layout.fillWidth: true
             height: 18
-            radius: 4
+            radius: AppTheme.radiusXs
             clip: true
             color: Qt.alpha(card.stripColour, 0.10)
             Repeater {
@@ -54,11 +55,13 @@ Rectangle {
             visible: card.timeline.available
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 objectName: "timelineShare"
                 Layout.fillWidth: true
                 text: card.timeline.available ? card.timeline.shareText : ""
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "timelineLastDay"
                 text: card.timeline.lastDayText
                 color: card.timeline.lastDay ? card.stripColour : card.Material.hintTextColor
@@ -69,12 +72,14 @@ Rectangle {
             visible: card.timeline.available && card.timeline.firstDate.length > 0
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.timeline.firstDate
                 font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7
             }
             Label {
+                textFormat: Text.PlainText
                 text: card.timeline.lastDate
                 font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7

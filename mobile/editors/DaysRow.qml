@@ -15,6 +15,7 @@ RowLayout {
 
     spacing: 4
     Label {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: row.label
     }

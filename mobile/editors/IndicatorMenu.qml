@@ -13,11 +13,13 @@ ColumnLayout {
 
     spacing: 0
     Label {
+        textFormat: Text.PlainText
         text: menu.label
         font.pixelSize: AppTheme.fontLabel
         opacity: 0.7
     }
     ComboBox {
+        id: combo
         objectName: "indicator_" + menu.key
         Layout.fillWidth: true
         model: menu.draft.indicators
@@ -26,5 +28,24 @@ ColumnLayout {
         currentIndex: menu.draft.indicatorIndex[menu.key]
         displayText: currentIndex < 0 ? "" : currentText
         onActivated: index => menu.draft.setValue(menu.key, model[index].key)
+
+        // Type-ahead: the letters typed within a second choose the first indicator they begin
+        // ("rel" is Relative strength index), instead of a jump per first letter.
+        property string typed: ""
+        Timer { id: typedReset; interval: 1000; onTriggered: combo.typed = "" }
+        Keys.onPressed: event => {
+            if (event.text.length !== 1 || event.text.trim().length === 0 && combo.typed.length === 0)
+                return
+            const next = combo.typed + event.text
+            const found = menu.draft.indicatorTyped(next)
+            typedReset.restart()
+            event.accepted = true
+            if (found < 0)
+                return
+            combo.typed = next
+            menu.draft.setValue(menu.key, combo.model[found].key)
+            if (combo.popup.visible)
+                combo.popup.close()
+        }
     }
 }

@@ -136,6 +136,7 @@ EditorSheet {
                 onChosen: value => sheet.draft.setWeightKind(value)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "weightLine"
                 Layout.fillWidth: true
                 text: sheet.draft.weightLine
@@ -167,12 +168,14 @@ EditorSheet {
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: shareRow.name
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "sharePercent_" + index
                                 text: shareRow.percentText
                                 font.weight: Font.DemiBold
@@ -186,8 +189,9 @@ EditorSheet {
                                 onClicked: sheet.draft.assignRemainder(index)
                             }
                         }
-                        Slider {
+                        ValueSlider {
                             objectName: "shareSlider_" + index
+                            valueText: Math.round(value) + "%"
                             Layout.fillWidth: true
                             from: 0
                             to: 100
@@ -200,6 +204,7 @@ EditorSheet {
                 RowLayout {
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "shareTotal"
                         Layout.fillWidth: true
                         text: sheet.draft.totalText
@@ -222,6 +227,7 @@ EditorSheet {
         ColumnLayout {
             spacing: 12
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: sheet.draft.filterLine
                 wrapMode: Text.Wrap
@@ -246,10 +252,11 @@ EditorSheet {
                 onChosen: value => sheet.draft.setValue("select-fn", value)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "holdText"
                 text: sheet.draft.holdText
             }
-            Slider {
+            ValueSlider {
                 objectName: "holdSlider"
                 Layout.fillWidth: true
                 from: 1
@@ -343,6 +350,7 @@ EditorSheet {
                         onTextEdited: sheet.draft.rhsValue = text
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: text.length > 0
                         text: sheet.draft.valueSuffix
                     }
@@ -354,6 +362,7 @@ EditorSheet {
     Component {
         id: nothingFields
         Label {
+            textFormat: Text.PlainText
             text: "Nothing to edit for " + sheet.draft.step
             wrapMode: Text.Wrap
         }

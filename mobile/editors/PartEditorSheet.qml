@@ -32,6 +32,7 @@ EditorSheet {
             text: sheet.draft ? sheet.draft.title : ""
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.draft ? sheet.draft.nowText : ""
             wrapMode: Text.Wrap
@@ -50,15 +51,15 @@ EditorSheet {
                     objectName: "tickerChip_" + modelData.ticker
                     height: 36
                     width: chipRow.implicitWidth + 20
-                    radius: 18
+                    radius: AppTheme.radiusPill
                     color: "transparent"
                     border.color: sheet.Material.hintTextColor
                     RowLayout {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: 6
-                        Rectangle { width: 10; height: 10; radius: 5; color: modelData.colour }
-                        Label { text: modelData.ticker }
+                        Rectangle { width: 10; height: 10; radius: width / 2; color: modelData.colour }
+                        Label { textFormat: Text.PlainText; text: modelData.ticker }
                         ToolButton {
                             objectName: "removeTicker_" + modelData.ticker
                             implicitWidth: 28
@@ -74,11 +75,23 @@ EditorSheet {
                     }
                 }
             }
+            // A chip like the tickers' own.
             Button {
+                id: addChip
                 objectName: "addTicker"
                 text: "Add ticker"
                 icon.source: "icons/plus.svg"
                 flat: true
+                implicitHeight: 36
+                topInset: 0
+                bottomInset: 0
+                leftPadding: 12
+                rightPadding: 14
+                background: Rectangle {
+                    radius: 18
+                    color: addChip.down || addChip.hovered ? Qt.alpha(addChip.Material.foreground, 0.08) : "transparent"
+                    border.color: sheet.Material.hintTextColor
+                }
                 onClicked: sheet.pickTicker()
             }
         }
@@ -94,11 +107,13 @@ EditorSheet {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "partTickerText"
                         text: sheet.draft ? sheet.draft.text.toUpperCase() : ""
                         font.weight: Font.DemiBold
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: sheet.draft ? sheet.draft.tickerName : ""
                         elide: Text.ElideRight
@@ -119,6 +134,7 @@ EditorSheet {
             Layout.fillWidth: true
             spacing: 0
             Label {
+                textFormat: Text.PlainText
                 text: sheet.draft ? sheet.draft.label : ""
                 font.pixelSize: AppTheme.fontLabel
                 opacity: 0.7
@@ -133,7 +149,7 @@ EditorSheet {
                 onTextEdited: sheet.draft.text = text
                 onAccepted: sheet.draft.submit()
             }
-            Slider {
+            ValueSlider {
                 objectName: "partEditorSlider"
                 visible: sheet.draft && sheet.draft.sliderShown
                 Layout.fillWidth: true
@@ -147,6 +163,7 @@ EditorSheet {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "partEditorError"
             visible: text.length > 0
             Layout.fillWidth: true

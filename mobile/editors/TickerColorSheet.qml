@@ -22,6 +22,7 @@ BottomSheet {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 24; topMargin: 0 }
         spacing: 16
         Label {
+            textFormat: Text.PlainText
             objectName: "tickerColorTitle"
             Layout.fillWidth: true
             text: picker.title

@@ -32,10 +32,11 @@ ColumnLayout {
                 visible: row.ticker.known
                 width: 12
                 height: 12
-                radius: 6
+                radius: AppTheme.radiusTag
                 color: row.ticker.known ? row.ticker.colour : "transparent"
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "tickerRowText_" + row.key
                 Layout.fillWidth: true
                 text: row.ticker.text

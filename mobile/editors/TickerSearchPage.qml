@@ -35,6 +35,7 @@ Page {
                 Accessible.name: ToolTip.text
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: page.title
                 font.pixelSize: AppTheme.fontTitleLarge
@@ -76,6 +77,7 @@ Page {
             Layout.fillHeight: true
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "tickerSearchMessage"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 480)
@@ -102,11 +104,13 @@ Page {
                     contentItem: Column {
                         spacing: 2
                         Label {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: ticker
                             font.weight: Font.DemiBold
                         }
                         Label {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: name
                             elide: Text.ElideRight

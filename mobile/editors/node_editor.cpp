@@ -184,6 +184,20 @@ QVariantMap NodeEditorDraft::values() const {
     return map;
 }
 
+int typedMatch(const std::vector<std::string>& labels, const std::string& typed) {
+    if (typed.empty()) return -1;
+    const std::string wanted = text::lowerAscii(typed);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (text::lowerAscii(labels[i]).starts_with(wanted)) return static_cast<int>(i);
+    return -1;
+}
+
+int NodeEditorDraft::indicatorTyped(const QString& typed) const {
+    std::vector<std::string> labels;
+    for (const auto& [key, label] : indicatorChoices()) labels.push_back(label);
+    return typedMatch(labels, typed.toStdString());
+}
+
 QVariantList NodeEditorDraft::indicators() const {
     QVariantList list;
     for (const auto& [key, label] : indicatorChoices())

@@ -25,6 +25,8 @@ class ConditionTimeline;
 
 // The indicators the menus offer, by label in character-code order: (key, label).
 const std::vector<std::pair<std::string, std::string>>& indicatorChoices();
+// The first of `labels` that begins with `typed`, ignoring case; -1 when none does.
+int typedMatch(const std::vector<std::string>& labels, const std::string& typed);
 
 // Whole percentages for shares that keep the total the total line shows: each share rounded
 // down, then one more to the largest remainders (the earlier share first on a tie) until the
@@ -106,6 +108,9 @@ public:
 
     // An indicator, comparator or "top"/"bottom" choice.
     Q_INVOKABLE void setValue(const QString& key, const QString& value);
+    // The indicator menus' type-ahead: the index of the first indicator whose label begins with
+    // the letters typed so far, or -1.
+    Q_INVOKABLE int indicatorTyped(const QString& typed) const;
     // The days row's minus and plus buttons; never below 1.
     Q_INVOKABLE void stepDays(const QString& key, int delta);
     // The days row's prompt: a whole number above 0 is written, any other answer nothing.

@@ -56,16 +56,14 @@ Page {
         // No current card: the list would give a new current card the focus, taking it from
         // the search field after the first keystroke.
         currentIndex: -1
-        // Pulled down past the top by more than refreshPull pixels at any moment of the drag,
-        // however quickly: read the files again once it is let go. Where the content is when
-        // the drag ends depends on the speed of the pull, so the deepest point counts.
-        readonly property real refreshPull: 80
+        // Pulled down from the top by more than refreshPull pixels, however quickly: read the
+        // files again once it is let go. The pull is the pointer's own travel (pullWatch):
+        // the content lags it, by the drag threshold and by half beyond the top, and by more
+        // the quicker the pull.
+        readonly property real refreshPull: 100
         property real pulled: 0
         property bool refreshing: false
-        onDragStarted: pulled = 0
-        onContentYChanged: if (dragging) pulled = Math.max(pulled, originY - contentY)
-        onDragEnded: {
-            if (pulled <= refreshPull) return
+        function refreshNow() {
             refreshing = true
             // Drawn with the indicator spinning before the files are read.
             Qt.callLater(() => {
@@ -111,6 +109,7 @@ Page {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "librarySummary"
                 width: list.cardWidth
                 text: library.summary
@@ -145,6 +144,7 @@ Page {
                 width: parent.width - 48
                 spacing: 8
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "libraryEmpty"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -166,6 +166,29 @@ Page {
         }
     }
 
+    // Watches the pointer over the list without taking it from the list.
+    Item {
+        anchors.fill: list
+        z: 1
+        PointHandler {
+            id: pullWatch
+            property bool fromTop: false
+            onActiveChanged: {
+                if (active) {
+                    fromTop = list.contentY - list.originY <= 1 && !list.refreshing
+                    list.pulled = 0
+                } else {
+                    if (fromTop && list.pulled > list.refreshPull) list.refreshNow()
+                    list.pulled = 0
+                }
+            }
+            onPointChanged: {
+                if (active && fromTop)
+                    list.pulled = Math.max(list.pulled, point.position.y - point.pressPosition.y)
+            }
+        }
+    }
+
     // Shown while the list is pulled down and while the files are read again: it fills as the
     // pull nears the point where letting go refreshes.
     BusyIndicator {
@@ -176,7 +199,7 @@ Page {
         y: 8 + Math.min(list.refreshPull, Math.max(0, list.originY - list.contentY)) / 2
         width: 40
         height: 40
-        visible: list.refreshing || (list.dragging && list.pulled > 4)
+        visible: list.refreshing || list.pulled > 8
         running: list.refreshing || progress >= 1
         opacity: list.refreshing ? 1 : 0.3 + 0.7 * progress
     }

@@ -36,7 +36,7 @@ ResultCard {
             visible: chart.scrubbedDay >= 0
             x: chart.scrubX - 3.5
             y: chart.scrubY - 3.5
-            width: 7; height: 7; radius: 3.5
+            width: 7; height: 7; radius: width / 2
             color: AppTheme.chartInk
         }
         // Hover and a held press moving over the chart scrub; a plain tap does nothing.
@@ -58,12 +58,13 @@ ResultCard {
             Row {
                 required property var modelData
                 spacing: 5
-                Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: modelData.label; font.pixelSize: AppTheme.fontLabel }
+                Rectangle { width: 10; height: 10; radius: AppTheme.radiusSwatch; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
+                Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.fontLabel }
             }
         }
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "timesHeld"
         visible: text !== ""
         width: card.innerWidth
@@ -78,17 +79,17 @@ ResultCard {
         width: card.innerWidth
         spacing: 6
         Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
-        Label { objectName: "scrubDay"; text: chart.scrubLine; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
+        Label { textFormat: Text.PlainText; objectName: "scrubDay"; text: chart.scrubLine; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
         Repeater {
             model: chart.breakdown
             RowLayout {
                 required property var modelData
                 width: card.innerWidth
                 spacing: 8
-                Rectangle { width: 10; height: 10; radius: 2; color: modelData.colour }
-                Label { Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.fontBody; elide: Text.ElideRight }
-                Label { text: modelData.value; font.pixelSize: AppTheme.fontBody }
-                Label { Layout.minimumWidth: 40; horizontalAlignment: Text.AlignRight; text: modelData.percent; font.pixelSize: AppTheme.fontBody }
+                Rectangle { width: 10; height: 10; radius: AppTheme.radiusSwatch; color: modelData.colour }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.fontBody; elide: Text.ElideRight }
+                Label { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.fontBody }
+                Label { textFormat: Text.PlainText; Layout.minimumWidth: 40; horizontalAlignment: Text.AlignRight; text: modelData.percent; font.pixelSize: AppTheme.fontBody }
             }
         }
     }

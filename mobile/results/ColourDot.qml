@@ -6,6 +6,6 @@ Rectangle {
     property color dot: AppTheme.otherBlockAccent
     width: 10
     height: 10
-    radius: 5
+    radius: width / 2
     color: dot
 }

@@ -20,6 +20,7 @@ ResultCard {
             spacing: 2
             Label { text: "Holdings"; font.pixelSize: AppTheme.fontTitleSmall; font.weight: Font.DemiBold }
             Label {
+                textFormat: Text.PlainText
                 objectName: "holdingsDay"
                 text: holdings.dayLine
                 font.pixelSize: AppTheme.fontLabel
@@ -41,7 +42,7 @@ ResultCard {
             readonly property string tip: holdings.playing ? "Pause replay" : "Replay over time"
             Accessible.name: tip
             ToolTip.visible: hovered; ToolTip.delay: 500; ToolTip.text: tip
-            background: Rectangle { implicitWidth: 36; implicitHeight: 36; radius: 18; color: AppTheme.primarySelected }
+            background: Rectangle { implicitWidth: 36; implicitHeight: 36; radius: AppTheme.radiusPill; color: AppTheme.primarySelected }
             onClicked: holdings.replay()
         }
         ToolButton {
@@ -73,6 +74,7 @@ ResultCard {
 
     Repeater {
         model: holdings
+        onItemAdded: (index, item) => spare.rowHeight = Math.max(spare.rowHeight, item.implicitHeight)
         RowLayout {
             required property string ticker
             required property string name
@@ -89,8 +91,9 @@ ResultCard {
             }
             Column {
                 Layout.preferredWidth: 120
-                Label { text: ticker; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
+                Label { textFormat: Text.PlainText; text: ticker; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
                 Label {
+                    textFormat: Text.PlainText
                     width: 120
                     text: name
                     elide: Text.ElideRight
@@ -102,21 +105,31 @@ ResultCard {
             Rectangle {
                 Layout.fillWidth: true
                 height: 6
-                radius: 3
+                radius: height / 2
                 color: AppTheme.track
                 Rectangle {
                     width: parent.width * Math.max(0, Math.min(1, share))
                     height: parent.height
-                    radius: 3
+                    radius: height / 2
                     color: colour
                     Behavior on width { NumberAnimation { duration: 90 } }
                 }
             }
             Column {
                 Layout.minimumWidth: 84
-                Label { anchors.right: parent.right; text: percent; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
-                Label { anchors.right: parent.right; text: value; font.pixelSize: AppTheme.fontCaption; color: Material.hintTextColor }
+                Label { textFormat: Text.PlainText; anchors.right: parent.right; text: percent; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
+                Label { textFormat: Text.PlainText; anchors.right: parent.right; text: value; font.pixelSize: AppTheme.fontCaption; color: Material.hintTextColor }
             }
         }
+    }
+
+    // Room for the rows of the day with the most holdings, so that the card keeps its height
+    // while the day moves and its buttons stay under the pointer.
+    Item {
+        id: spare
+        objectName: "holdingsSpare"
+        property real rowHeight: 0
+        width: 1
+        height: Math.max(0, holdings.mostRows - Math.max(holdings.count, 1)) * (rowHeight + card.contentSpacing)
     }
 }

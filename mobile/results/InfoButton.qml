@@ -33,6 +33,7 @@ IconButton {
             font.capitalization: Font.MixedCase
             title: info.title
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: info.explanation
                 wrapMode: Text.Wrap
             }

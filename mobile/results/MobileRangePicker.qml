@@ -38,7 +38,7 @@ Item {
         background: Rectangle {
             implicitWidth: 36
             implicitHeight: 36
-            radius: 18
+            radius: AppTheme.radiusPill
             color: picker.view.rangeKey === "" ? AppTheme.primarySelected
                                                : custom.hovered ? AppTheme.overlayHover : "transparent"
         }
@@ -79,6 +79,7 @@ Item {
             width: dates.availableWidth
             spacing: 8
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 font.pixelSize: AppTheme.fontLabel
@@ -99,6 +100,7 @@ Item {
                 onAccepted: dates.saveTyped()
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "startProblem"
                 Layout.fillWidth: true
                 visible: text !== ""
@@ -120,6 +122,7 @@ Item {
                 onAccepted: dates.saveTyped()
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "endProblem"
                 Layout.fillWidth: true
                 visible: text !== ""

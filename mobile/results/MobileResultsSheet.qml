@@ -127,7 +127,7 @@ Item {
         visible: !frame.sidePanel
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: frame.sidePanel ? 0 : size * frame.height
-        radius: 16
+        radius: AppTheme.radiusL
         color: Material.backgroundColor
         border.color: AppTheme.divider
 

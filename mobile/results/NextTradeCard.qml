@@ -16,8 +16,9 @@ ResultCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label { text: card.view.nextTradeTitle; font.pixelSize: AppTheme.fontTitleSmall; font.weight: Font.DemiBold }
+            Label { textFormat: Text.PlainText; text: card.view.nextTradeTitle; font.pixelSize: AppTheme.fontTitleSmall; font.weight: Font.DemiBold }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.view.nextTradeSubtitle
                 wrapMode: Text.Wrap
@@ -45,8 +46,9 @@ ResultCard {
             width: card.innerWidth
             spacing: 8
             ColourDot { dot: modelData.colour }
-            Label { text: modelData.ticker; font.weight: Font.DemiBold; font.pixelSize: AppTheme.fontBody }
+            Label { textFormat: Text.PlainText; text: modelData.ticker; font.weight: Font.DemiBold; font.pixelSize: AppTheme.fontBody }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: modelData.name
                 elide: Text.ElideRight
@@ -55,6 +57,7 @@ ResultCard {
                 color: Material.hintTextColor
             }
             Label {
+                textFormat: Text.PlainText
                 visible: modelData.change !== ""
                 text: modelData.change
                 font.pixelSize: AppTheme.fontLabel
@@ -63,6 +66,7 @@ ResultCard {
                      : modelData.tone === "gain" ? AppTheme.gain : Material.hintTextColor
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.minimumWidth: 40
                 horizontalAlignment: Text.AlignRight
                 text: modelData.weight

@@ -9,9 +9,10 @@ Rectangle {
     default property alias content: inner.data
     readonly property real innerWidth: width - 2 * padding
     property real padding: 14
+    readonly property real contentSpacing: inner.spacing
 
     implicitHeight: inner.implicitHeight + 2 * padding
-    radius: 12
+    radius: AppTheme.radiusM
     color: Material.backgroundColor
     border.color: AppTheme.divider
 

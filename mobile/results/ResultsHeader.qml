@@ -33,7 +33,7 @@ Column {
         }
         Rectangle {
             visible: header.tappable
-            width: 36; height: 4; radius: 2
+            width: 36; height: 4; radius: AppTheme.radiusSwatch
             anchors { top: parent.top; topMargin: 6; horizontalCenter: parent.horizontalCenter }
             color: AppTheme.dragHandle
         }
@@ -72,7 +72,7 @@ Column {
                     Rectangle {
                         objectName: "resultsReady"
                         visible: header.showBadge
-                        radius: 11
+                        radius: height / 2
                         color: AppTheme.gainContainer
                         implicitHeight: 22
                         implicitWidth: readyRow.implicitWidth + 14
@@ -112,6 +112,7 @@ Column {
 
                 // ---- without results ----
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "resultsTitle"
                     visible: !header.view.hasResults
                     Layout.fillWidth: true
@@ -134,6 +135,7 @@ Column {
                     color: header.view.statusAmber ? header.amber : header.muted
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "resultsRetryNote"
                     visible: text !== ""
                     Layout.fillWidth: true
@@ -150,6 +152,7 @@ Column {
                         implicitWidth: 16; implicitHeight: 16; padding: 0
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "resultsSymbols"
                         text: header.view.symbolsLine
                         font.pixelSize: AppTheme.fontBody
@@ -169,7 +172,7 @@ Column {
                 highlighted: false
                 // A see-through fill is drawn through the button's shadow layer as a dark
                 // smudge: the tonal colour is mixed onto the surface beforehand instead.
-                Material.elevation: 0
+                Material.elevation: AppTheme.elevationFlat
                 Material.background: Qt.tint(AppTheme.surface, AppTheme.primarySelected)
                 Material.foreground: Material.accentColor
                 font.capitalization: Font.MixedCase

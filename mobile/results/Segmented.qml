@@ -26,13 +26,14 @@ Row {
             Accessible.name: modelData
             onClicked: if (!on) segmented.chosen(index)
             background: Rectangle {
-                radius: 6
+                radius: AppTheme.radiusTag
                 color: segment.on ? AppTheme.primarySelected
                                   : segment.hovered ? AppTheme.overlayHover : "transparent"
                 border.color: segment.on ? Material.accentColor : AppTheme.outlineFirm
             }
             contentItem: Text {
                 id: label
+                textFormat: Text.PlainText
                 text: segment.modelData
                 font.pixelSize: AppTheme.fontBody
                 font.weight: segment.on ? Font.DemiBold : Font.Normal

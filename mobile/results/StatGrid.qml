@@ -25,7 +25,7 @@ GridLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             implicitHeight: 64
-            radius: 10
+            radius: AppTheme.radiusTile
             color: AppTheme.overlayFill
             border.color: AppTheme.divider
 
@@ -40,6 +40,7 @@ GridLayout {
                 x: 10; y: 8
                 spacing: 4
                 Label {
+                    textFormat: Text.PlainText
                     text: statTile.modelData.label
                     font.pixelSize: AppTheme.fontLabel
                     color: Material.hintTextColor
@@ -53,6 +54,7 @@ GridLayout {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "statValue"
                 x: 10
                 y: 28

@@ -42,6 +42,7 @@ ResultCard {
             spacing: 0
             Label { text: "Slippage 1 bp per trade"; font.pixelSize: AppTheme.fontBodyLarge }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.view.slippageNote
                 wrapMode: Text.Wrap

@@ -28,7 +28,7 @@ ResultCard {
             Material.foreground: Material.accentColor
             background: Rectangle {
                 implicitHeight: 32
-                radius: 8
+                radius: AppTheme.radiusS
                 color: "transparent"
                 border.color: AppTheme.outlineFirm
             }
@@ -84,12 +84,12 @@ ResultCard {
             Rectangle {
                 visible: ball.point.spyY !== undefined
                 x: (ball.point.x || 0) - 4; y: (ball.point.spyY || 0) - 4
-                width: 8; height: 8; radius: 4
+                width: 8; height: 8; radius: AppTheme.radiusXs
                 color: AppTheme.surface; border.color: AppTheme.chartBenchmark; border.width: 2
             }
             Rectangle {
                 x: (ball.point.x || 0) - 4; y: (ball.point.strategyY || 0) - 4
-                width: 8; height: 8; radius: 4
+                width: 8; height: 8; radius: AppTheme.radiusXs
                 color: AppTheme.surface; border.color: Material.accentColor; border.width: 2
             }
             Rectangle {
@@ -97,20 +97,21 @@ ResultCard {
                 objectName: "trackballTip"
                 width: tipColumn.implicitWidth + 16
                 height: tipColumn.implicitHeight + 10
-                radius: 6
+                radius: AppTheme.radiusTag
                 color: AppTheme.chartInk
                 x: Math.max(0, Math.min(chartArea.width - width, (ball.point.x || 0) - width / 2))
                 y: 0
                 Column {
                     id: tipColumn
                     x: 8; y: 5
-                    Label { text: ball.point.header || ""; color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel; font.weight: Font.DemiBold }
+                    Label { textFormat: Text.PlainText; text: ball.point.header || ""; color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel; font.weight: Font.DemiBold }
                     Label {
+                        textFormat: Text.PlainText
                         visible: ball.point.spyValue !== undefined
                         text: "SPY: " + (ball.point.spyValue || "")
                         color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel
                     }
-                    Label { text: card.view.strategyName + ": " + (ball.point.strategyValue || ""); color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel }
+                    Label { textFormat: Text.PlainText; text: card.view.strategyName + ": " + (ball.point.strategyValue || ""); color: AppTheme.onPrimary; font.pixelSize: AppTheme.fontLabel }
                 }
             }
             Timer { id: hideTimer; interval: 2500; onTriggered: ball.shown = false }
@@ -149,7 +150,7 @@ ResultCard {
         Row {
             spacing: 6
             Rectangle { width: 18; height: 3; radius: 1; color: Material.accentColor; anchors.verticalCenter: parent.verticalCenter }
-            Label { objectName: "strategyLegend"; text: card.view.strategyName; font.pixelSize: AppTheme.fontLabel }
+            Label { textFormat: Text.PlainText; objectName: "strategyLegend"; text: card.view.strategyName; font.pixelSize: AppTheme.fontLabel }
         }
     }
 }

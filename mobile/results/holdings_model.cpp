@@ -43,6 +43,16 @@ std::vector<HoldingRow> holdingRows(const Counter& counter, int day) {
     return rows;
 }
 
+int mostHoldingRows(const Counter& counter) {
+    std::vector<int> held;
+    for (const QList<ChartData>& series : counter.tickerSeries()) {
+        if (held.size() < static_cast<std::size_t>(series.size())) held.resize(static_cast<std::size_t>(series.size()), 0);
+        for (qsizetype day = 0; day < series.size(); ++day)
+            if (series[day].value != 0) ++held[static_cast<std::size_t>(day)];
+    }
+    return held.empty() ? 0 : *std::max_element(held.begin(), held.end());
+}
+
 QString shareText(double share, double total) {
     if (total == 0) return QStringLiteral("0%");
     const double percent = share * 100;
@@ -81,6 +91,12 @@ void HoldingsModel::moveTo(double day) {
 
 void HoldingsModel::refresh() {
     if (!counter_) return;
+    // Counted once per result (and again when the result is cleared).
+    const int stamp = counter_->dates().isEmpty() ? -1 : counter_->resultCount();
+    if (stamp != mostRowsResult_) {
+        mostRowsResult_ = stamp;
+        mostRows_ = mostHoldingRows(*counter_);
+    }
     const std::vector<HoldingRow> rows = holdingRows(*counter_, day());
     double total = 0;
     std::vector<double> values;

@@ -28,6 +28,8 @@ struct HoldingRow {
 
 // The rows of one day: the series' points that are not 0, largest first; none without days.
 std::vector<HoldingRow> holdingRows(const Counter& counter, int day);
+// The most rows any day of the result has.
+int mostHoldingRows(const Counter& counter);
 // "5.0%", "25%", "0%" when the day is worth nothing.
 QString shareText(double share, double total);
 
@@ -38,6 +40,9 @@ class HoldingsModel : public KeyedListModel {
     Q_PROPERTY(int day READ day NOTIFY dayChanged)
     Q_PROPERTY(QString dayLine READ dayLine NOTIFY dayChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY dayChanged)
+    // The most rows any day of the result has: the card keeps room for them, so that its
+    // height (and the buttons under the pointer) stay put while the day moves.
+    Q_PROPERTY(int mostRows READ mostRows NOTIFY dayChanged)
 public:
     explicit HoldingsModel(QObject* parent = nullptr);
 
@@ -46,6 +51,7 @@ public:
     int day() const;
     // "On Mar 8, 2024 · $10,250.00"; empty without days.
     QString dayLine() const { return dayLine_; }
+    int mostRows() const { return mostRows_; }
     bool playing() const;
 
     Q_INVOKABLE void rewind();
@@ -62,6 +68,8 @@ private:
     QPointer<Counter> counter_;
     QPointer<OffsetProvidor> cursor_;
     QString dayLine_;
+    int mostRows_ = 0;
+    int mostRowsResult_ = -2; // the result mostRows_ was counted for (-1: none)
 };
 
 } // namespace kestrow

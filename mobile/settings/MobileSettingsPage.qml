@@ -49,6 +49,7 @@ Page {
     }
 
     component Section: Label {
+        textFormat: Text.PlainText
         Layout.topMargin: 20
         Layout.leftMargin: 16
         font.pixelSize: AppTheme.fontBody
@@ -74,8 +75,9 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { Layout.fillWidth: true; text: tile.text; wrapMode: Text.Wrap }
+                Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.text; wrapMode: Text.Wrap }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: text.length > 0
                     text: tile.subtitle

@@ -21,6 +21,7 @@ TextField {
     onTextEdited: edited(text)
 
     Label {
+        textFormat: Text.PlainText
         x: field.leftPadding
         y: 4
         text: field.label

@@ -24,6 +24,7 @@ Control {
               + BuildInfo.website
         // The whole text, web address included, on as many lines as the width needs.
         contentItem: Label {
+            textFormat: Text.PlainText
             objectName: "disabledBuildText"
             text: link.text
             font: link.font

@@ -47,6 +47,7 @@ Control {
         property alias text: alertText.text
         Label {
             id: alertText
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.Wrap
         }
@@ -156,6 +157,11 @@ Control {
     FocusRing { parent: root.Overlay.overlay }
 
     property bool closing: false
-    Component.onCompleted: NavigationService.attachRoot(root)
+    Component.onCompleted: {
+        NavigationService.attachRoot(root)
+        // Every attached tool tip shares this one; the style's label would guess rich text, and
+        // tips show tickers and names from strategy files.
+        ToolTip.toolTip.contentItem.textFormat = Text.PlainText
+    }
     Component.onDestruction: closing = true
 }

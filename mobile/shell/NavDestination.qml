@@ -35,7 +35,7 @@ AbstractButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 56
                 height: 32
-                radius: 16
+                radius: AppTheme.radiusL
                 color: destination.selected ? AppTheme.primaryActive
                      : destination.hovered ? AppTheme.overlayHover : "transparent"
 
@@ -54,7 +54,7 @@ AbstractButton {
                     anchors { right: parent.right; rightMargin: 10; top: parent.top; topMargin: -2 }
                     width: Math.max(16, badgeLabel.implicitWidth + 6)
                     height: 16
-                    radius: 8
+                    radius: AppTheme.radiusS
                     color: AppTheme.error
                     Label {
                         id: badgeLabel
@@ -67,6 +67,7 @@ AbstractButton {
             }
 
             Label {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: destination.label
                 font.pixelSize: AppTheme.fontLabel

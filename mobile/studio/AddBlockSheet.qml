@@ -24,6 +24,7 @@ BottomSheet {
             font.weight: Font.Medium
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "addBlockLine"
             Layout.fillWidth: true
             Layout.leftMargin: 24
@@ -42,6 +43,7 @@ BottomSheet {
                 spacing: 0
 
                 Label {
+                    textFormat: Text.PlainText
                     visible: modelData.heading !== ""
                     Layout.leftMargin: 24
                     Layout.topMargin: 16

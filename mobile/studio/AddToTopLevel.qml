@@ -16,7 +16,7 @@ AbstractButton {
     font.capitalization: Font.MixedCase
 
     readonly property color outline: Material.primary
-    readonly property int radius: 12
+    readonly property int radius: AppTheme.radiusM
 
     background: Item {
         Rectangle {

@@ -15,6 +15,7 @@ BottomSheet {
         id: column
 
         Label {
+            textFormat: Text.PlainText
             objectName: "actionsTitle"
             Layout.fillWidth: true
             Layout.leftMargin: 24

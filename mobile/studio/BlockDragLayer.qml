@@ -75,7 +75,7 @@ Item {
             anchors.centerIn: parent
             width: parent.width + 8
             height: 12
-            radius: 6
+            radius: AppTheme.radiusTag
             color: Qt.alpha(layer.Material.primary, 0.18)
         }
     }
@@ -87,12 +87,13 @@ Item {
         y: layer.pointerInList() - height / 2
         width: layer.view.width - 48
         height: 56
-        radius: 12
+        radius: AppTheme.radiusM
         color: AppTheme.surface
         border.color: layer.Material.primary
         opacity: 0.95
         Label {
             id: proxyLabel
+            textFormat: Text.PlainText
             anchors { left: parent.left; leftMargin: 16; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             elide: Text.ElideRight
             font.pixelSize: AppTheme.fontSubtitle

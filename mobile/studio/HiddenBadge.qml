@@ -10,10 +10,11 @@ Rectangle {
 
     implicitWidth: label.implicitWidth + 14
     implicitHeight: 22
-    radius: 11
+    radius: height / 2
     color: Qt.alpha(Material.foreground, 0.08)
     Label {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: badge.count + " hidden"
         font.pixelSize: AppTheme.fontLabel

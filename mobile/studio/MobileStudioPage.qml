@@ -157,11 +157,12 @@ Page {
             width: list.width
             height: page.pinnedExtent
             Material.background: AppTheme.surfaceDim
-            Material.elevation: list.contentY - list.originY > 8 ? 2 : 0
+            Material.elevation: list.contentY - list.originY > 8 ? AppTheme.elevationFloating : AppTheme.elevationFlat
             RowLayout {
                 anchors { fill: parent; leftMargin: 16; rightMargin: 4 }
                 spacing: 4
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "compactTitle"
                     Layout.fillWidth: true
                     text: studio.title

@@ -37,8 +37,9 @@ Rectangle {
                 padding: 4
                 contentItem: RowLayout {
                     spacing: 8
-                    Label { text: "L" + modelData.depth; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
+                    Label { textFormat: Text.PlainText; text: "L" + modelData.depth; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: modelData.label
                         elide: Text.ElideRight

@@ -1,4 +1,5 @@
 import QtQuick
+import Kestrow
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
@@ -24,7 +25,7 @@ Item {
         // contrast colour. The tint is opaque: the button's shadow layer greys a see-through one.
         topInset: 4
         bottomInset: 4
-        Material.elevation: 0
+        Material.elevation: AppTheme.elevationFlat
         Material.background: Qt.tint(state.Material.backgroundColor, Qt.alpha(state.Material.primary, 0.14))
         Material.foreground: Material.primary
         onClicked: state.saveRequested()

@@ -13,7 +13,7 @@ Rectangle {
     signal partTapped(int index)
 
     implicitHeight: sentenceColumn.implicitHeight + 32
-    radius: 12
+    radius: AppTheme.radiusM
     color: AppTheme.surface
     border.color: AppTheme.border
     Column {

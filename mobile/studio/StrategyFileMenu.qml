@@ -12,7 +12,8 @@ ToolButton {
     signal explainRequested()
 
     icon.source: "icons/more.svg"
-    ToolTip.visible: hovered
+    // Not over the open menu's first entry.
+    ToolTip.visible: hovered && !menu.visible
     ToolTip.delay: 600
     ToolTip.text: "Strategy file"
     onClicked: menu.opened ? menu.close() : menu.open()

@@ -23,6 +23,7 @@ Column {
     Item { width: 1; height: header.topRoom - header.spacing }
     Label {
         id: bigTitle
+        textFormat: Text.PlainText
         objectName: "studioTitle"
         x: 16
         width: parent.width - 32
@@ -35,6 +36,7 @@ Column {
         color: AppTheme.textTitle
     }
     Label {
+        textFormat: Text.PlainText
         objectName: "studioDescription"
         x: 16
         width: parent.width - 32
@@ -113,7 +115,7 @@ Column {
                 checked: StudioState.sentenceView === modelData.sentence
                 ButtonGroup.group: viewChoice
                 flat: true
-                Material.elevation: 0
+                Material.elevation: AppTheme.elevationFlat
                 Material.foreground: checked ? Material.primary : Material.secondaryTextColor
                 background: Rectangle {
                     implicitHeight: 36

@@ -13,7 +13,7 @@ Rectangle {
     signal notNow()
 
     implicitHeight: column.implicitHeight + 24
-    radius: 10
+    radius: AppTheme.radiusTile
     color: AppTheme.warningContainer
     border.color: AppTheme.warningOutline
 
@@ -22,6 +22,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
         spacing: 6
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.count + " " + (card.count === 1 ? "block here does" : "blocks here do") + " nothing"
             font.bold: true

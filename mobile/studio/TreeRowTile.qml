@@ -75,12 +75,16 @@ Item {
                 }
             }
             Label {
+                id: levelLabel
+                textFormat: Text.PlainText
                 visible: row.levelMark.length > 0
-                width: visible ? implicitWidth + 6 : 0
+                // As wide for L10 as for L9, so that cards do not shift from one level to the next.
+                width: visible ? Math.max(implicitWidth, markRoom.advanceWidth) + 6 : 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.levelMark
                 font.pixelSize: AppTheme.fontCaption
                 color: row.Material.secondaryTextColor
+                TextMetrics { id: markRoom; font: levelLabel.font; text: "L00" }
             }
         }
 
@@ -89,7 +93,7 @@ Item {
             id: halo
             anchors.fill: tile
             anchors.margins: -6 * opacity
-            radius: 16
+            radius: AppTheme.radiusL
             color: Qt.alpha(row.isBranch ? AppTheme.condition : row.accent, 0.35)
             opacity: 0
             NumberAnimation on opacity { id: glow; running: false; from: 1; to: 0; duration: 650 }
@@ -149,6 +153,7 @@ Item {
                     sourceComponent: row.foldable ? foldButton : null
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: row.activeChip.length === 0
                     Layout.maximumWidth: parent.width - 120
                     text: row.branchLabel
@@ -163,10 +168,11 @@ Item {
                     visible: row.activeChip.length > 0
                     implicitWidth: chipLabel.implicitWidth + 14
                     implicitHeight: 22
-                    radius: 11
+                    radius: height / 2
                     color: AppTheme.gainContainer
                     Label {
                         id: chipLabel
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: row.activeChip
                         font.pixelSize: AppTheme.fontLabel
@@ -200,7 +206,7 @@ Item {
         Rectangle {
             id: cardBox
             objectName: "blockCard"
-            radius: 12
+            radius: AppTheme.radiusM
             color: row.background
             border.color: row.unlisted ? row.errorColour : row.border
             border.width: 1
@@ -226,6 +232,7 @@ Item {
                     radius: 9
                     color: row.accent
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: row.glyph
                         color: AppTheme.onPrimary
@@ -237,6 +244,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 1
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "blockTitle"
                         Layout.fillWidth: true
                         text: row.title
@@ -248,6 +256,7 @@ Item {
                         color: AppTheme.textBody
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         visible: row.subtitle.length > 0
                         text: row.unlisted ? "Not a symbol Kestrow knows" : row.subtitle
@@ -289,6 +298,7 @@ Item {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     visible: row.weightText.length > 0
                     text: row.weightText
                     font.weight: Font.DemiBold

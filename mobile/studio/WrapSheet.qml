@@ -66,6 +66,7 @@ BottomSheet {
                 checkable: false
                 onClicked: StudioSheets.toggleWrapCandidate(index)
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: modelData.label
                     elide: Text.ElideRight
                     verticalAlignment: Text.AlignVCenter

@@ -8,6 +8,7 @@
 
 #include "json.h"
 #include "plain_language.h"
+#include "tree_edits.h"
 
 #include <QString>
 
@@ -20,31 +21,11 @@
 
 namespace kestrow {
 
-// The entries of the add-block sheet that add a block made from a fixed template.
-enum class BlockTemplate {
-    group,
-    weightEqually,
-    weightSpecified,
-    inverseVolatility,
-    simpleCondition,
-    complexCondition,
-    filter,
-};
-
-// A fresh node every call: two additions never share a map or a list.
-json::Object blockFromTemplate(BlockTemplate kind);
-json::Object _ifTemplate(bool complex);
 // An asset named from the ticker directory; "name" is null for a ticker it lacks.
 json::Object assetBlock(const std::string& ticker);
-// Whether the template's block opens the node editor once added.
-bool opensEditor(BlockTemplate kind);
 
-bool acceptsChildren(const json::Object& node);
-// The node whose "children" hold that very node, breadth first; none for the root or a node
-// outside the tree.
-std::optional<json::Object> _parentOf(const json::Object& tree, const json::Object& node);
-// The outermost hidden pass-through wrapper around a shown block (or the block itself) and the
-// node that holds it.
+// The studio's own hidden wrappers (pass-throughs not made by wrapping, while "Show all blocks"
+// is off) in the place of tree_edits.h's predicate.
 std::pair<json::Object, json::Object> _slotOf(const json::Object& tree, json::Object node,
                                               json::Object parent);
 // The block the studio shows in the node's place.
@@ -66,12 +47,6 @@ void changeTicker(const json::Object& asset, const std::string& ticker);
 // Leads on to the node editor or to the "Add a block" message.
 void _wrap(const json::Object& parent, const std::vector<json::Object>& chosen,
            const std::string& kind);
-// A block's share under specified weights: its weight's "num" read from its text, else 0.
-double shareOf(const json::Object& block);
-// Whole percentages for blocks with these shares (total above 0) that add up to exactly 100:
-// each share's exact percentage rounded down, the rest given one by one to the largest
-// remainders, the earlier block first on a tie.
-std::vector<int> wholePercentages(const std::vector<double>& shares);
 
 // Writes the typed text into the part's node as one undo step; the message of applyEdit when
 // nothing was written.

@@ -1,5 +1,5 @@
-// Screens take every colour and type size from the theme singleton (AppTheme): a colour or a
-// pixel size written into a screen's QML is a copy that will drift from the rest.
+// Screens take every colour, type size and elevation from the theme singleton (AppTheme): one
+// written into a screen's QML is a copy that will drift from the rest.
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,8 @@ std::string literalIn(const std::string& rawLine) {
     // A size that is a number, alone or as a branch of a choice (arithmetic on a token is fine).
     static const std::regex pixelSize(
         R"re(\b(pixelSize|minimumPixelSize)\s*:\s*(\d|[^;}]*[?:]\s*\d+\s*($|[;}])))re");
+    static const std::regex elevation(
+        R"re(\belevation\s*:\s*(\d|[^;}]*[?:]\s*\d+\s*($|[;}])))re");
     if (std::regex_search(line, hex)) return "hex colour";
     if (std::regex_search(line, made)) return "colour made from numbers";
     if (std::regex_search(line, palette)) return "Material palette colour";
@@ -80,6 +82,7 @@ std::string literalIn(const std::string& rawLine) {
             return "colour name \"" + word + "\"";
     }
     if (std::regex_search(line, pixelSize)) return "type size as a number";
+    if (std::regex_search(line, elevation)) return "elevation as a number";
     return {};
 }
 
@@ -108,6 +111,9 @@ TEST(QmlTheme, FindsLiteralsAndLetsTokensThrough) {
         {R"(color: Qt.tint(Material.backgroundColor, AppTheme.primarySelected))", false},
         {R"(font.pixelSize: AppTheme.fontDisplay - 6 * progress)", false},
         {R"(font.pixelSize: AppTheme.fontBody)", false},
+        {R"(Material.elevation: 2)", true},
+        {R"(Material.elevation: y > 8 ? AppTheme.elevationFloating : 0)", true},
+        {R"(Material.elevation: y > 8 ? AppTheme.elevationFloating : AppTheme.elevationFlat)", false},
         {R"(font.pixelSize: AppTheme.fontDisplay - 6 * Math.min(1, y / 48))", false},
         {R"(readonly property real line: font.pixelSize * 1.4)", false},
         {R"(text: "Red")", false},
@@ -120,7 +126,7 @@ TEST(QmlTheme, FindsLiteralsAndLetsTokensThrough) {
         EXPECT_EQ(!literalIn(c.line).empty(), c.flagged) << c.line << " -> " << literalIn(c.line);
 }
 
-TEST(QmlTheme, ScreensWriteNoColourOrTypeSize) {
+TEST(QmlTheme, ScreensWriteNoColourTypeSizeOrElevation) {
     const std::filesystem::path screens = std::filesystem::path(KESTROW_SOURCE_DIR) / "mobile";
     std::vector<std::string> found;
     std::size_t files = 0;

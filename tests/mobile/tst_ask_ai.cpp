@@ -23,6 +23,7 @@
 using namespace kestrow;
 using kestrow::ai::AiMode;
 using kestrow::fakes::FakeChatService;
+using kestrow::fakes::FakeResponse;
 using kestrow::testing::FakeSecureStorage;
 using kestrow::testing::RecordingCloudCopy;
 using kestrow::testing::StoreFolder;
@@ -274,6 +275,41 @@ private slots:
         QCOMPARE(int(json::parse(third).asObject().get("messages").asArray().size()), 4);
         QCOMPARE(rowsOf(page_->turns(), {"question", "showActions"}),
                  (QStringList{"why did it drop in 2022?|false", "and in 2023?|true"}));
+    }
+
+    // A completion that takes longer than a minute keeps the page busy with its text and then
+    // arrives; one that never comes ends at two minutes with our own words, sent once.
+    void aSlowAnswerKeepsTheBusyTextUntilTheDeadline() {
+        openTree(kOpenTree);
+        page_->open(false);
+        FakeResponse slow = FakeChatService::reply("Because rates rose.");
+        slow.delay = std::chrono::milliseconds(1500);
+        chat_->addCompletion(slow);
+        ask([this] {
+            page_->setPrompt(QStringLiteral("why did it drop in 2022?"));
+            page_->generate();
+            QVERIFY(QTest::qWaitFor([this] { return chat_->completionBodies().size() == 1; }, 5000));
+            folder_->clock.advance(90'000);
+            QVERIFY(page_->busy());
+            QCOMPARE(page_->busyText(), QStringLiteral("Thinking about it…"));
+        });
+        QCOMPARE(page_->error(), QString());
+        QCOMPARE(rowsOf(page_->turns(), {"answer"}), QStringList{"Because rates rose."});
+
+        FakeResponse silent = FakeChatService::reply("too late");
+        silent.delay = std::chrono::hours(1);
+        chat_->addCompletion(silent);
+        ask([this] {
+            page_->setPrompt(QStringLiteral("and in 2023?"));
+            page_->generate();
+            QVERIFY(QTest::qWaitFor([this] { return chat_->completionBodies().size() == 2; }, 5000));
+            folder_->clock.advance(AiClient::kTotalDeadlineMs - 1);
+            QTest::qWait(20);
+            QCOMPARE(page_->busyText(), QStringLiteral("Thinking about it…"));
+            folder_->clock.advance(1);
+        });
+        QCOMPARE(page_->error(), QStringLiteral("The AI service did not answer within 2 minutes."));
+        QCOMPARE(int(chat_->completionBodies().size()), 2);
     }
 
     void requestModeFollowsTheSwitch_data() {

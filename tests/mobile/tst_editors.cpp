@@ -248,6 +248,22 @@ private slots:
         QCOMPARE(encoded(block), R"({"step":"if-child","lhs-val":"SPY","rhs-fixed-value?":true,"children":[],"rhs-val":""})");
     }
 
+    void typedLettersChooseAnIndicator() {
+        const std::vector<std::string> labels = {"Cumulative return", "EMA", "Max drawdown",
+                                                 "Relative strength index", "Relative volume"};
+        const struct {
+            const char* typed;
+            int index;
+        } cases[] = {{"r", 3}, {"re", 3}, {"rel", 3}, {"RELATIVE V", 4}, {"e", 1}, {"em", 1},
+                     {"rex", -1}, {"", -1}, {"cumulative return and more", -1}};
+        for (const auto& c : cases) QCOMPARE(typedMatch(labels, c.typed), c.index);
+        // The draft offers its own list the same way.
+        NodeEditorDraft draft(parsed(R"({"step":"filter","sort-by-fn":"cumulative-return","children":[]})"));
+        const int index = draft.indicatorTyped("rel");
+        QVERIFY(index >= 0);
+        QVERIFY(draft.indicators()[index].toMap().value("label").toString().startsWith("Relative"));
+    }
+
     void daysRow() {
         Editors e;
         NodeEditorDraft draft(parsed(R"({"step":"wt-inverse-vol","window-days":"2","children":[]})"));

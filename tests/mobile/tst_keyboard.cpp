@@ -38,6 +38,8 @@ Item {
                 }
             }
             TextField { objectName: "field"; width: 200; onAccepted: root.presses = root.presses.concat(["field"]) }
+            TextArea { objectName: "notes"; width: 200 }
+            Button { objectName: "afterNotes"; width: 200; text: "After" }
             // A sideways list of 20 rows, 4 shown: its rows are made as it scrolls.
             ListView {
                 objectName: "row"
@@ -79,6 +81,7 @@ private slots:
     void return_leaves_other_controls_their_own_handling();
     void tab_scrolls_the_focused_control_into_view();
     void a_click_scrolls_nothing();
+    void tab_leaves_a_multi_line_field();
     void tab_reaches_every_row_of_a_list_in_order();
     void position_showing_data();
     void position_showing();
@@ -154,6 +157,21 @@ void KeyboardTest::tab_scrolls_the_focused_control_into_view() {
     QCOMPARE(clicked(*view_), QVariantList{1});
 }
 
+void KeyboardTest::tab_leaves_a_multi_line_field() {
+    QQuickItem* notes = item(*view_, "notes");
+    notes->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(view_.get(), Qt::Key_A);
+    QTest::keyClick(view_.get(), Qt::Key_B);
+    QTest::keyClick(view_.get(), Qt::Key_Tab);
+    QCOMPARE(view_->activeFocusItem(), item(*view_, "afterNotes"));
+    QCOMPARE(notes->property("text").toString(), QString("ab"));
+    QTest::keyClick(view_.get(), Qt::Key_Backtab);
+    QCOMPARE(view_->activeFocusItem(), notes);
+    QTest::keyClick(view_.get(), Qt::Key_Backtab);
+    QCOMPARE(view_->activeFocusItem(), item(*view_, "field"));
+    QCOMPARE(notes->property("text").toString(), QString("ab"));
+}
+
 void KeyboardTest::a_click_scrolls_nothing() {
     QQuickItem* page = item(*view_, "page");
     QQuickItem* partly = item(*view_, "button3"); // y 150 to 200, the view ends at 200
@@ -164,7 +182,7 @@ void KeyboardTest::a_click_scrolls_nothing() {
 }
 
 void KeyboardTest::tab_reaches_every_row_of_a_list_in_order() {
-    item(*view_, "field")->forceActiveFocus(Qt::TabFocusReason);
+    item(*view_, "afterNotes")->forceActiveFocus(Qt::TabFocusReason);
     for (int i = 0; i < 20; ++i) {
         QTest::keyClick(view_.get(), Qt::Key_Tab);
         QCOMPARE(view_->activeFocusItem()->objectName(), QStringLiteral("cell%1").arg(i));

@@ -4,6 +4,8 @@
 // depends on what another left behind. Every file must fail on any warning: its init() calls
 // failOnWarning(/.?/); a file without that call is refused before anything runs.
 
+#include "failing_file_layer.h"
+#include "fake_http_server.h"
 #include "navigation/navigation_service.h"
 #include "editors/node_editor.h"
 #include "editors/part_editor.h"
@@ -23,9 +25,11 @@
 #include <QRegularExpression>
 #include <QtQuickTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -127,6 +131,54 @@ private:
     }
 };
 
+// Lets a QML test write and read files of the support folder, open one as the studio does,
+// fill the disk the store writes to, and hand out addresses of a local server that records
+// every request.
+class FileProbe : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void write(const QString& path, const QString& text) const {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(text.toUtf8());
+    }
+    Q_INVOKABLE QString read(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                              : QStringLiteral("(missing)");
+    }
+    // The registry read again from the folders, as the Library's refresh does.
+    Q_INVOKABLE void reloadRegistry() const {
+        kestrow::TreeProvider& trees = provider();
+        trees.all_strats() = kestrow::TreeProvider::_readStrategyFiles();
+        trees.notifyListeners();
+    }
+    Q_INVOKABLE void open(const QString& path) const { provider().load_strat_file(path); }
+    // A full disk takes a few bytes of a write and refuses the rest.
+    Q_INVOKABLE void setDiskFull(bool full) {
+        disk_.reset();
+        if (full) disk_.emplace(kestrow::testing::FailingFileLayer::Step::write, ENOSPC, 16);
+    }
+    Q_INVOKABLE QString serverUrl() {
+        if (!server_)
+            server_ = std::make_unique<kestrow::fakes::FakeHttpServer>(
+                [](const kestrow::fakes::RecordedRequest&) {
+                    return kestrow::fakes::FakeResponse{404, "", "text/plain"};
+                });
+        return QString::fromStdString(server_->baseUrl());
+    }
+    Q_INVOKABLE int serverRequests() const {
+        return server_ ? static_cast<int>(server_->requests().size()) : 0;
+    }
+
+private:
+    static kestrow::TreeProvider& provider() {
+        return kestrow::Providers::app().read<kestrow::TreeProvider>();
+    }
+
+    std::optional<kestrow::testing::FailingFileLayer> disk_;
+    std::unique_ptr<kestrow::fakes::FakeHttpServer> server_;
+};
+
 namespace {
 
 // The test files of the -input folder that do not fail on every warning.
@@ -168,12 +220,15 @@ public slots:
         probe_ = std::make_unique<NavigationProbe>();
         engine->rootContext()->setContextProperty(QStringLiteral("navigationProbe"), probe_.get());
         engine->rootContext()->setContextProperty(QStringLiteral("treeProbe"), &treeProbe_);
+        fileProbe_ = std::make_unique<FileProbe>();
+        engine->rootContext()->setContextProperty(QStringLiteral("fileProbe"), fileProbe_.get());
     }
 
 private:
     std::unique_ptr<TestNavigation> navigation_;
     std::unique_ptr<NavigationProbe> probe_;
     TreeProbe treeProbe_;
+    std::unique_ptr<FileProbe> fileProbe_;
 };
 
 int main(int argc, char** argv) {

@@ -76,6 +76,34 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
+// Every warning and error the toolkit prints while it lives; a scene must print none.
+class WarningLog {
+public:
+    WarningLog() {
+        sink_ = &lines_;
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtDebugMsg && type != QtInfoMsg) sink_->append(text);
+            });
+    }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    bool empty() const { return lines_.isEmpty(); }
+    QString text() const { return lines_.join('\n'); }
+
+private:
+    static inline QStringList* sink_ = nullptr;
+    QStringList lines_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+// The results frame in a real scene.
+bool loadResultsSheet(QQuickView& view) {
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Kestrow/results/MobileResultsSheet.qml")));
+    return view.status() == QQuickView::Ready;
+}
+
 QVariantMap tileNamed(const ResultsView& view, const QString& label) {
     for (const QVariant& tile : view.statTiles())
         if (tile.toMap().value("label") == label) return tile.toMap();
@@ -455,6 +483,8 @@ void ResultsTest::holdings_rows() {
     QSignalSpy reset(&holdings, &QAbstractItemModel::modelReset);
     cursor.first_page();
     QCOMPARE(holdings.count(), 1);
+    // The card keeps room for the three rows of the fullest day.
+    QCOMPARE(holdings.mostRows(), 3);
     QCOMPARE(holdings.rows()[0].values.value("name").toString(), QString("Uninvested"));
     QCOMPARE(holdings.rows()[0].values.value("percent").toString(), QString("100%"));
     QCOMPARE(removed.count(), 2);
@@ -702,19 +732,10 @@ void ResultsTest::a_picked_colour_reaches_every_holding_view() {
 void ResultsTest::scene_side_panel_and_trackball() {
     RunFixture f;
     f.counter->onDataLoaded(resultOf(400));
-    QStringList warnings;
-    static QStringList* sink = nullptr;
-    sink = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type != QtDebugMsg && type != QtInfoMsg) sink->append(text);
-        });
+    WarningLog warnings;
 
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Kestrow/results/MobileResultsSheet.qml")));
-    QVERIFY2(view.status() == QQuickView::Ready, qPrintable(warnings.join('\n')));
+    QVERIFY2(loadResultsSheet(view), qPrintable(warnings.text()));
     auto visible = [&](const char* name) {
         QQuickItem* item = findItem(view.rootObject(), name);
         return item && item->isVisible();
@@ -814,31 +835,21 @@ void ResultsTest::scene_side_panel_and_trackball() {
     QTRY_COMPARE(f.counter->start(), at(2022, 1, 5));
     QCOMPARE(f.counter->end(), at(2023, 6, 9));
 
-    qInstallMessageHandler(previous);
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QVERIFY2(warnings.empty(), qPrintable(warnings.text()));
 }
 
 // The header of a real scene after a failed run: the failure and its whole text at once, Retry
 // drawn beside it, and Retry runs the strategy again.
 void ResultsTest::scene_failed_header_and_retry() {
     RunFixture f;
-    QStringList warnings;
-    static QStringList* sink = nullptr;
-    sink = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type != QtDebugMsg && type != QtInfoMsg) sink->append(text);
-        });
+    WarningLog warnings;
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Kestrow/results/MobileResultsSheet.qml")));
-    QVERIFY2(view.status() == QQuickView::Ready, qPrintable(warnings.join('\n')));
+    QVERIFY2(loadResultsSheet(view), qPrintable(warnings.text()));
     view.resize(1000, 870);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    f.attachAutoRun();
+    MobileAutoRun& autoRun = f.attachAutoRun();
     f.tree->set_needs_backtest(true, true);
     f.advance(200);
     QVERIFY(f.waitForCalls(1));
@@ -872,8 +883,20 @@ void ResultsTest::scene_failed_header_and_retry() {
     QTRY_VERIFY(item("resultsHeadline")->isVisible());
     QVERIFY(!retry->isVisible());
 
-    qInstallMessageHandler(previous);
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    // With results shown the failure's line is read whole too, beside Retry.
+    autoRun.runNow();
+    f.advance(200);
+    QVERIFY(f.waitForCalls(3));
+    f.runner.fail(HttpError(refused, 0, true));
+    QQuickItem* status = item("resultsStatus");
+    QTRY_VERIFY(retry->isVisible());
+    QCOMPARE(status->property("text").toString(),
+             QString::fromUtf8("Not updated \u00b7 ") + QString::fromStdString(refused));
+    QVERIFY(QQuickTest::qWaitForPolish(&view));
+    QVERIFY(status->property("lineCount").toInt() > 1);
+    QVERIFY(!status->property("truncated").toBool());
+
+    QVERIFY2(warnings.empty(), qPrintable(warnings.text()));
 }
 
 QTEST_MAIN(ResultsTest)

@@ -73,8 +73,24 @@ bool pageShown(const QQuickView& view, const QString& name) {
     return stack && !stack->property("busy").toBool() && header && header->isVisible();
 }
 
+void pressTabs(QQuickView& view, const ScreenshotRequest& request);
+
 // Tab pressed as often as asked, then the picture a moment later, once the ring has moved.
+// Keys go to the active window only: without a window manager nothing activates it.
 void pressTabsAndTake(QQuickView& view, const ScreenshotRequest& request) {
+    if (request.tabs > 0 && !view.isActive()) {
+        view.requestActivate();
+        QTimer::singleShot(200, &view, [&view, request] {
+            ScreenshotRequest again = request;
+            if (!view.isActive()) std::fprintf(stderr, "screenshot: the window is not active\n");
+            pressTabs(view, again);
+        });
+        return;
+    }
+    pressTabs(view, request);
+}
+
+void pressTabs(QQuickView& view, const ScreenshotRequest& request) {
     for (int i = 0; i < request.tabs; ++i) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &press);

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Kestrow
+import "../keyboard/walk.js" as Walk
 
 TestCase {
     id: tc
@@ -177,5 +178,48 @@ TestCase {
         verify(!findChild(page, "explainChip").visible)
         compare(findChild(page, "hint").text, "Describe a new strategy in plain words.")
         compare(findChild(page, "requestField").placeholderText, "Describe what you want…")
+    }
+
+    Component {
+        id: appComponent
+        MyApp { anchors.fill: parent }
+    }
+
+    // In the root screen by keyboard alone: typing goes to the request at once, Tab leaves it,
+    // every control is reached and named, Return chooses a mode, Escape closes the page.
+    function test_by_keyboard() {
+        FakeAi.openStrategy(openTree)
+        const app = createTemporaryObject(appComponent, tc)
+        verify(app)
+        waitForRendering(app)
+        const window = app.Window.window
+        const navigator = findChild(app, "rootNavigator")
+        NavigationService.pushRequested("ask_ai/MobileAskAiPage.qml", {})
+        tryCompare(navigator, "depth", 2)
+        tryCompare(navigator, "busy", false)
+        const page = navigator.currentItem
+        compare(page.objectName, "askAiPage")
+        const field = findChild(page, "requestField")
+        tryVerify(() => field.activeFocus, 2000, "the request field has the focus")
+        keyClick(Qt.Key_H)
+        keyClick(Qt.Key_I)
+        compare(field.text, "hi")
+        keyClick(Qt.Key_Tab)
+        compare(field.text, "hi", "Tab typed nothing")
+        compare(window.activeFocusItem.objectName, "sendButton")
+
+        const names = Walk.around(tc, window, 40).map(item => item.objectName)
+        for (const name of ["askAiClose", "mode_change", "mode_ask", "mode_create", "requestField", "sendButton"])
+            verify(names.indexOf(name) >= 0, name + " in " + names.join(", "))
+        verify(names.indexOf("askAiClose") < names.indexOf("mode_change"))
+        verify(names.indexOf("mode_create") < names.indexOf("requestField"))
+
+        Walk.tabTo(tc, window, Walk.named("mode_ask"), 40, "Ask")
+        keyClick(Qt.Key_Return)
+        tryCompare(findChild(page, "mode_ask"), "checked", true)
+        compare(findChild(page, "mode_change").checked, false)
+
+        keyClick(Qt.Key_Escape)
+        tryCompare(navigator, "depth", 1)
     }
 }

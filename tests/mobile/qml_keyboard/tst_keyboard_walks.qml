@@ -127,4 +127,74 @@ TestCase {
             tc.width = 1000
         }
     }
+
+    function test_library_by_keyboard() {
+        const app = makeApp()
+        const window = app.Window.window
+        Walk.tabTo(tc, window, Walk.named("rail_library"), 10, "the Library destination")
+        keyClick(Qt.Key_Return)
+        compare(MobileNav.index, 2)
+        const page = findChild(app, "libraryPage")
+        tryCompare(page, "visible", true)
+
+        // Find goes to the search field from anywhere on the page.
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        const search = findChild(page, "librarySearch")
+        verify(search.activeFocus, "Ctrl+F focused the search")
+
+        // Once around from the search field, read from the page's top.
+        const found = Walk.around(tc, window, 40)
+        const top = found.findIndex(item => item.objectName === "rail_create")
+        const stops = found.slice(top).concat(found.slice(0, top))
+        const names = stops.map(item => item.objectName)
+        const order = ["newStrategyButton", "librarySettingsButton", "librarySearch", "ownCard", "ownCard"]
+        let at = -1
+        for (const name of order) {
+            const next = names.indexOf(name, at + 1)
+            verify(next > at, name + " after the one before it in " + names.join(", "))
+            at = next
+        }
+        const cards = stops.filter(item => item.objectName === "ownCard")
+        compare(cards.map(card => card.Accessible.name), ["Basic Portfolio", "Beta Hedge"])
+
+        // Return on a card opens its strategy in the studio.
+        Walk.tabTo(tc, window, item => item === cards[1], 40, "the second card")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => MobileNav.index === 1, 2000, "the studio is shown")
+    }
+
+    // However quickly the list is pulled, past the threshold it refreshes, with the indicator
+    // shown on the way; a short pull does not.
+    function test_library_pull_to_refresh_data() {
+        return [
+            { tag: "quick 300 px", distance: 300, steps: 3, refreshes: true },
+            { tag: "slow 300 px", distance: 300, steps: 30, refreshes: true },
+            { tag: "short 60 px", distance: 60, steps: 6, refreshes: false },
+            { tag: "quick short 60 px", distance: 60, steps: 1, refreshes: false },
+        ]
+    }
+    function test_library_pull_to_refresh(data) {
+        MobileNav.select(2)
+        const app = createTemporaryObject(appComponent, tc)
+        waitForRendering(app)
+        const page = findChild(app, "libraryPage")
+        const list = findChild(page, "libraryList")
+        const indicator = findChild(page, "refreshIndicator")
+        const x = list.width / 2
+        const y = 200
+        mousePress(list, x, y)
+        let seen = false
+        for (let i = 1; i <= data.steps; ++i) {
+            mouseMove(list, x, y + data.distance * i / data.steps, data.steps > 10 ? 10 : 1)
+            seen = seen || indicator.visible
+        }
+        verify(seen, "the indicator shows while pulled")
+        mouseRelease(list, x, y + data.distance)
+        compare(list.refreshing, data.refreshes)
+        if (data.refreshes) {
+            verify(indicator.visible)
+            tryCompare(list, "refreshing", false)
+        }
+        tryVerify(() => !indicator.visible)
+    }
 }
