@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -21,12 +22,13 @@ namespace {
 
 // A share count from a double; a value that is not finite or does not fit 64 bits cannot be
 // traded and ends the run instead of becoming an arbitrary number.
+// Inside the range the conversion itself truncates toward zero, without a call of std::trunc;
+// NaN fails both comparisons.
 std::int64_t wholeShares(double x, const std::string& symbol) {
-    const double t = std::trunc(x);
-    if (!std::isfinite(t) || t < -9223372036854775808.0 || t >= 9223372036854775808.0)
+    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
         throw StateError("cannot trade " + symbol + ": the order size " + json::formatDouble(x) +
                          " is not a whole number of shares");
-    return static_cast<std::int64_t>(t);
+    return static_cast<std::int64_t>(x);
 }
 
 // A filter's rank of a value: smaller ranks higher, in the total order of doubles descending,
@@ -42,17 +44,26 @@ std::uint64_t rankOf(double v) {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // yyyyMMdd for a text of the form "dddd-dd-dd" (any digits), else nothing. Such texts order as
-// their numbers do. Read once per bar, so written out in full.
-std::optional<std::int32_t> dayNumber(std::string_view date) {
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(date[i]) - '0'; };
-    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
-    const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
-    // Anything below '0' wraps around to a large number.
-    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
+// their numbers do. Read once for every bar of a run, so its eight digits and two dashes are
+// checked at once, in two words.
+[[gnu::always_inline]] inline std::optional<std::int32_t> dayNumber(std::string_view date) {
+    if (date.size() != 10) return std::nullopt;
+    std::uint64_t head; // "dddd-dd-", first character lowest
+    std::uint16_t tail; // "dd"
+    std::memcpy(&head, date.data(), 8);
+    std::memcpy(&tail, date.data() + 8, 2);
+    // A digit becomes 0..9 and a dash 0; anything else has a byte of 10 or more, which adding
+    // 0x76 carries into the byte's top bit (or its top bit is set already). The dashes must be 0.
+    const std::uint64_t x = head ^ 0x2D30302D30303030ull;
+    const std::uint32_t y = tail ^ 0x3030u;
+    if (((x | (x + 0x7676767676767676ull)) & 0x8080808080808080ull) != 0 ||
+        (x & 0xFF0000FF00000000ull) != 0 || ((y | (y + 0x7676u)) & 0x8080u) != 0)
         return std::nullopt;
-    return static_cast<std::int32_t>(((y0 * 10 + y1) * 10 + y2) * 10 + y3) * 10000 +
-           static_cast<std::int32_t>((m0 * 10 + m1) * 100 + d0 * 10 + d1);
+    const auto at = [&](int byte) { return static_cast<std::int32_t>((x >> (8 * byte)) & 0xFF); };
+    const std::int32_t year = ((at(0) * 10 + at(1)) * 10 + at(2)) * 10 + at(3);
+    const std::int32_t month = at(5) * 10 + at(6);
+    const std::int32_t day = static_cast<std::int32_t>(y & 0xFF) * 10 + static_cast<std::int32_t>(y >> 8);
+    return year * 10000 + month * 100 + day;
 }
 
 std::string dayText(std::int32_t n) {
@@ -77,6 +88,14 @@ json::Object runBacktest(const Object& tree, const BarsBySymbol& bars, const std
                          const std::string& to, bool atClose, double initialCash,
                          double slippageBps) {
     BacktestRun run(tree, bars, from, to, atClose, initialCash, slippageBps);
+    run.simulate();
+    return run.result();
+}
+
+json::Object runBacktest(const Object& tree, const BarsBySymbol& bars, const std::string& from,
+                         const std::string& to, bool atClose, double initialCash,
+                         double slippageBps, BacktestBuffers& buffers) {
+    BacktestRun run(tree, bars, from, to, atClose, initialCash, slippageBps, &buffers);
     run.simulate();
     return run.result();
 }
@@ -154,7 +173,14 @@ BacktestRun::Node& BacktestRun::nodeFor(const Object& block) {
     return ref;
 }
 
-BacktestRun::Node& BacktestRun::child(Node& node, std::size_t i) {
+// Every visit after the first finds the child's node at once; the first one reads the block.
+inline BacktestRun::Node& BacktestRun::child(Node& node, std::size_t i) {
+    if (i < node.kidNodes.size() && node.kidNodes[i]) [[likely]]
+        return *node.kidNodes[i];
+    return firstVisit(node, i);
+}
+
+BacktestRun::Node& BacktestRun::firstVisit(Node& node, std::size_t i) {
     const ChildrenView& kids = node.children();
     if (node.kidNodes.size() < kids.size()) node.kidNodes.resize(kids.size(), nullptr);
     if (!node.kidNodes[i]) node.kidNodes[i] = &nodeFor(kids[i]);
@@ -169,7 +195,7 @@ void BacktestRun::Targets::reset() {
     order.clear();
 }
 
-void BacktestRun::Targets::credit(int id, double weight) {
+inline void BacktestRun::Targets::credit(int id, double weight) {
     const auto slot = static_cast<std::size_t>(id);
     if (slot >= position.size()) position.resize(slot + 1, -1);
     if (position[slot] < 0) {
@@ -182,9 +208,19 @@ void BacktestRun::Targets::credit(int id, double weight) {
 
 BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::string& from,
                          const std::string& to, bool atClose, double initialCash,
-                         double slippageBps)
+                         double slippageBps, BacktestBuffers* buffers)
     : tree_(std::move(tree)), atClose_(atClose), initialCash_(initialCash),
-      slippageBps_(slippageBps), cash_(initialCash) {
+      slippageBps_(slippageBps), buffers_(buffers), cash_(initialCash) {
+    if (buffers_) {
+        closes_.swap(buffers_->closes);
+        opens_.swap(buffers_->opens);
+        keptCloses_.swap(buffers_->keptCloses);
+        traded_.swap(buffers_->traded);
+        keptDays_.swap(buffers_->keptDays);
+        barIndex_.swap(buffers_->barIndex);
+        keptAt_.swap(buffers_->keptAt);
+        spareSeries_.swap(buffers_->series);
+    }
     refuseInitialCash(initialCash);
     refuseSlippage(slippageBps);
     symbols_ = strategySymbols(tree_);
@@ -206,17 +242,27 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
         const std::vector<std::int32_t>& at = barIndex_[s];
         Series values =
             computeIndicator(ref.fn(), ref.window(), at.empty() ? closes_[s] : keptCloses_[s]);
+        if (!seriesIndex_.emplace(ref, series_.size()).second) continue;
+        // A kept list takes the values; the fresh one is freed at once, so the next indicator
+        // gets the same memory back.
         Series series;
+        if (!spareSeries_.empty()) {
+            series = std::move(spareSeries_.back());
+            spareSeries_.pop_back();
+        }
         if (at.empty()) {
-            series = std::move(values);
+            if (buffers_)
+                series.assign(values.begin(), values.end());
+            else
+                series = std::move(values);
         } else {
             series.assign(days, kNaN);
             for (std::size_t d = 0; d < days; ++d)
                 if (at[d] >= 0) series[d] = values[static_cast<std::size_t>(at[d])];
         }
-        if (seriesIndex_.emplace(ref, series_.size()).second) series_.push_back(std::move(series));
+        series_.push_back(std::move(series));
     }
-    keptCloses_ = {};
+    release(keptCloses_);
 
     for (const Comparison& comparison : comparisons_) {
         const Condition condition{&comparison, seriesFor(comparison.lhs),
@@ -239,7 +285,7 @@ BacktestRun::BacktestRun(Object tree, const BarsBySymbol& bars, const std::strin
         const auto own = std::find_if(at.begin(), at.end(), [](std::int32_t j) { return j >= 0; });
         first = std::max(first, static_cast<std::size_t>(own - at.begin()));
     }
-    barIndex_ = {};
+    release(barIndex_);
     if (days == 0) throw BacktestException(kNotEnoughHistoryMessage);
     start_ = first;
     while (start_ < days && std::any_of(series_.begin(), series_.end(), [&](const Series& s) {
@@ -273,9 +319,12 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
     const std::optional<std::int32_t> firstPlain = dayNumber(from);
     const std::optional<std::int32_t> lastPlain = dayNumber(to);
     bool plain = firstPlain && lastPlain;
-    std::vector<std::vector<std::int32_t>> keptDays(symbolCount);
-    std::vector<std::vector<std::uint32_t>> keptAt(symbolCount);
-    keptCloses_.assign(symbolCount, {});
+    // Resized rather than made afresh, so that lists kept from an earlier run keep their memory.
+    std::vector<std::vector<std::int32_t>>& keptDays = keptDays_;
+    std::vector<std::vector<std::uint32_t>>& keptAt = keptAt_;
+    keptDays.resize(symbolCount);
+    keptAt.resize(symbolCount);
+    keptCloses_.resize(symbolCount);
     std::vector<std::string_view> ranked;
     const auto keep = [&](const auto& number, std::int32_t first, std::int32_t last) {
         for (std::size_t s = 0; s < symbolCount; ++s) {
@@ -284,21 +333,32 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
             keptCloses_[s].clear();
             if (!given[s]) continue;
             const std::vector<Bar>& list = *given[s];
-            keptDays[s].reserve(list.size());
-            if (!atClose_) keptAt[s].reserve(list.size());
-            keptCloses_[s].reserve(list.size());
-            for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::size_t n = list.size();
+            // Every bar is written and a kept one advances the end: no branch on the range.
+            keptDays[s].resize(n);
+            if (!atClose_) keptAt[s].resize(n);
+            keptCloses_[s].resize(n);
+            std::int32_t* days = keptDays[s].data();
+            std::uint32_t* at = keptAt[s].data();
+            double* closes = keptCloses_[s].data();
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < n; ++i) {
                 const std::optional<std::int32_t> day = number(list[i].date);
                 if (!day) return false;
-                if (*day < first || *day > last) continue;
-                keptDays[s].push_back(*day);
-                if (!atClose_) keptAt[s].push_back(static_cast<std::uint32_t>(i));
-                keptCloses_[s].push_back(list[i].close);
+                days[kept] = *day;
+                if (!atClose_) at[kept] = static_cast<std::uint32_t>(i);
+                closes[kept] = list[i].close;
+                kept += static_cast<std::size_t>(*day >= first && *day <= last);
             }
+            keptDays[s].resize(kept);
+            if (!atClose_) keptAt[s].resize(kept);
+            keptCloses_[s].resize(kept);
         }
         return true;
     };
-    if (plain) plain = keep(dayNumber, *firstPlain, *lastPlain);
+    if (plain)
+        plain = keep([](std::string_view date) { return dayNumber(date); }, *firstPlain,
+                     *lastPlain);
     if (!plain) {
         ranked = {from, to};
         for (const auto* list : given)
@@ -318,6 +378,7 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
     // so merging list by list is linear.
     std::vector<std::int32_t> dates, own, merged;
     for (const auto& list : keptDays) {
+        if (list == dates) continue; // the usual case: one calendar for every symbol
         own.assign(list.begin(), list.end());
         if (!std::is_sorted(own.begin(), own.end())) std::sort(own.begin(), own.end());
         own.erase(std::unique(own.begin(), own.end()), own.end());
@@ -332,10 +393,10 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
     for (const std::int32_t day : dates)
         timeline_.push_back(plain ? dayText(day) : std::string(ranked[static_cast<std::size_t>(day)]));
 
-    closes_.assign(symbolCount, {});
-    opens_.assign(atClose_ ? 0 : symbolCount, {});
-    traded_.assign(symbolCount, {});
-    barIndex_.assign(symbolCount, {});
+    closes_.resize(symbolCount);
+    opens_.resize(atClose_ ? 0 : symbolCount); // none: the run trades at the close
+    traded_.resize(symbolCount);
+    barIndex_.resize(symbolCount);
     for (std::size_t s = 0; s < symbolCount; ++s) {
         const std::vector<std::int32_t>& list = keptDays[s];
         std::vector<double>& close = closes_[s];
@@ -344,8 +405,9 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
         if (list == dates) {
             // The usual case: a bar on every timeline day, so bar d counts on day d (an empty
             // bar index stands for that) and the kept closes are the daily closes.
-            close = std::move(keptCloses_[s]);
+            close.swap(keptCloses_[s]);
             traded.assign(days, 1);
+            at.clear();
             if (atClose_) continue;
             std::vector<double>& open = opens_[s];
             open.resize(days);
@@ -373,9 +435,23 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
         for (std::size_t d = 0; d < days; ++d)
             if (at[d] >= 0) open[d] = (*given[s])[keptAt[s][static_cast<std::size_t>(at[d])]].open;
     }
+    release(keptDays_);
+    release(keptAt_);
 }
 
-BacktestRun::~BacktestRun() = default;
+BacktestRun::~BacktestRun() {
+    if (!buffers_) return;
+    buffers_->closes.swap(closes_);
+    buffers_->opens.swap(opens_);
+    buffers_->keptCloses.swap(keptCloses_);
+    buffers_->traded.swap(traded_);
+    buffers_->keptDays.swap(keptDays_);
+    buffers_->barIndex.swap(barIndex_);
+    buffers_->keptAt.swap(keptAt_);
+    for (Series& series : series_)
+        spareSeries_.push_back(std::move(series));
+    buffers_->series.swap(spareSeries_);
+}
 
 int BacktestRun::nameId(const std::string& name) {
     const auto [it, added] = nameIds_.emplace(name, static_cast<int>(names_.size()));
@@ -720,11 +796,12 @@ void BacktestRun::simulate() {
         const Condition condition{&comparison, seriesFor(comparison.lhs),
                                   comparison.rhs ? seriesFor(*comparison.rhs) : nullptr};
         Array holds;
-        holds.items().reserve(simulated);
+        std::vector<Value>& items = holds.items();
+        items.reserve(simulated);
         for (std::size_t d = start_; d < timeline_.size(); ++d)
-            holds.items().emplace_back(comparisonValue(condition, d));
+            items.emplace_back(comparisonValue(condition, d));
         const std::string key = comparison.key();
-        if (comparison.showAnalysis) showAnalysis_.set(key, json::deep_copy(holds));
+        if (comparison.showAnalysis) showAnalysis_.set(key, holds);
         showAnalysis_.set(comparison.lhs.ticker() + key, holds);
     }
 }

@@ -31,10 +31,29 @@ inline constexpr const char* kNotEnoughHistoryMessage =
     "not enough price history in this date range for the strategy's indicators";
 
 // The whole run from bars in memory: preparation, the day loop and the result map. Touches no
-// file and no network.
+// file and no network. Daily lists of the result that are equal may be one shared list (the
+// dates, SPY's closes, the values of symbols never held, a condition's series under its two
+// keys): copy one with json::deep_copy before changing it.
 json::Object runBacktest(const json::Object& tree, const BarsBySymbol& bars,
                          const std::string& from, const std::string& to, bool atClose,
                          double initialCash, double slippageBps);
+
+// The working memory of runs (price arrays, kept bars, indicator series), kept by a caller that
+// makes one run after another, such as a benchmark: each run after the first takes its lists
+// from here and gives them back when it ends, so it reuses their memory instead of having the
+// system hand out fresh pages and take them back again. Holds nothing a later run reads.
+struct BacktestBuffers {
+    std::vector<std::vector<double>> closes, opens, keptCloses;
+    std::vector<std::vector<std::uint8_t>> traded;
+    std::vector<std::vector<std::int32_t>> keptDays, barIndex;
+    std::vector<std::vector<std::uint32_t>> keptAt;
+    std::vector<std::vector<double>> series;
+};
+
+// runBacktest with the working memory of `buffers` (see BacktestBuffers).
+json::Object runBacktest(const json::Object& tree, const BarsBySymbol& bars,
+                         const std::string& from, const std::string& to, bool atClose,
+                         double initialCash, double slippageBps, BacktestBuffers& buffers);
 
 // One run's state and its steps. runBacktest is construction, simulate() and result(); the
 // steps are public so that each can be driven on its own.
@@ -58,8 +77,10 @@ public:
 
     // Preparation: symbols, kept bars, timeline, price arrays, indicator series, condition and
     // parent maps, start day. Fails with kNotEnoughHistoryMessage when no day can start the run.
+    // With `buffers`, the run works in their memory and gives it back when it ends.
     BacktestRun(json::Object tree, const BarsBySymbol& bars, const std::string& from,
-                const std::string& to, bool atClose, double initialCash, double slippageBps);
+                const std::string& to, bool atClose, double initialCash, double slippageBps,
+                BacktestBuffers* buffers = nullptr);
     ~BacktestRun();
     BacktestRun(const BacktestRun&) = delete;
     BacktestRun& operator=(const BacktestRun&) = delete;
@@ -120,6 +141,7 @@ private:
     void prepareDays(const BarsBySymbol& bars, const std::string& from, const std::string& to);
     Node& nodeFor(const json::Object& block);
     Node& child(Node& node, std::size_t i);
+    Node& firstVisit(Node& node, std::size_t i);
     void walkNode(Node& node, double weight, std::size_t day, Targets& targets);
     void walkFilter(Node& node, double weight, std::size_t day, Targets& targets);
     [[noreturn]] void unknownStep(const Node& node) const;
@@ -145,6 +167,10 @@ private:
     // position of the bar that counts (-1 before the first).
     std::vector<Series> keptCloses_;
     std::vector<std::vector<std::int32_t>> barIndex_;
+    std::vector<std::vector<std::int32_t>> keptDays_;
+    std::vector<std::vector<std::uint32_t>> keptAt_;
+    BacktestBuffers* buffers_;
+    std::vector<Series> spareSeries_;
 
     std::vector<FnRef> functions_;
     std::vector<Comparison> comparisons_;
@@ -173,6 +199,11 @@ private:
     std::vector<std::uint32_t> candidates_;
 
     bool simulated_ = false;
+    bool resultGiven_ = false;
+    // Frees a list that no buffers keep.
+    template <class List> void release(List& list) {
+        if (!buffers_) list = List();
+    }
     std::vector<std::int64_t> startHoldings_;
     std::vector<Change> changes_;
     std::vector<double> values_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string_view>
 
 namespace kestrow {
@@ -30,12 +31,11 @@ std::string_view yearOf(const std::string& date) {
 
 } // namespace
 
-double _round2(double x) {
-    return std::round(x * 100.0) / 100.0;
-}
+namespace {
 
-std::optional<double> _sharpe(const std::vector<std::string>& dates,
-                              const std::vector<double>& values, double initial) {
+// The run hands its timeline from the start day on, without copying it.
+std::optional<double> sharpeOf(std::span<const std::string> dates, std::span<const double> values,
+                               double initial) {
     double prev = initial;
     std::vector<double> yearly;
     const std::size_t m = values.size();
@@ -58,6 +58,13 @@ std::optional<double> _sharpe(const std::vector<std::string>& dates,
     return mean / deviation;
 }
 
+} // namespace
+
+std::optional<double> _sharpe(const std::vector<std::string>& dates,
+                              const std::vector<double>& values, double initial) {
+    return sharpeOf(dates, values, initial);
+}
+
 double _maxDrawdownPercent(const std::vector<double>& values, double initial) {
     double peak = initial;
     double worst = 0.0;
@@ -73,32 +80,36 @@ double _maxDrawdownPercent(const std::vector<double>& values, double initial) {
 json::Object BacktestRun::result() {
     if (!simulated_ || values_.empty())
         throw StateError("a back-test run has no result before it is simulated");
-    if (closes_.empty()) throw StateError("a back-test run gives its result once");
+    if (resultGiven_) throw StateError("a back-test run gives its result once");
+    resultGiven_ = true;
     const std::size_t days = timeline_.size();
     const std::size_t last = days - 1;
     const std::size_t simulated = days - start_;
     const std::size_t symbolCount = symbols_.size();
     const double finalValue = values_.back();
-    series_ = {};
-    opens_ = {};
-    traded_ = {};
+    release(series_);
+    release(opens_);
+    release(traded_);
 
-    std::vector<std::string> dates(timeline_.begin() + static_cast<std::ptrdiff_t>(start_),
-                                   timeline_.end());
-    const auto dateList = [&] {
-        Array out;
-        out.items().reserve(simulated);
+    const std::span<const std::string> dates =
+        std::span<const std::string>(timeline_).subspan(start_);
+    // Lists that are equal are one list, which the result holds under each of their keys: the
+    // dates, SPY's closes and the holdings values of every symbol that is never held. The JSON
+    // is the same; the memory is not paid twice.
+    Array dateList;
+    {
+        std::vector<Value>& items = dateList.items();
+        items.reserve(simulated);
         for (const std::string& date : dates)
-            out.items().emplace_back(date);
-        return out;
-    };
+            items.emplace_back(date);
+    }
     const auto numbers = [&](const double* from) {
         Array out;
-        out.items().reserve(simulated);
-        for (std::size_t i = 0; i < simulated; ++i)
-            out.items().emplace_back(from[i]);
+        out.items().assign(from, from + simulated);
         return out;
     };
+    std::vector<double> scratch(simulated);
+    std::optional<Array> zeros;
 
     // Each symbol's holdings changes, in time order, to rebuild its daily holdings values.
     std::vector<std::size_t> firstChange(symbolCount + 1, 0);
@@ -116,7 +127,7 @@ json::Object BacktestRun::result() {
     changes_ = std::vector<Change>();
 
     const std::size_t spy = static_cast<std::size_t>(nameIds_.at("SPY"));
-    Array benchmarkSpy = numbers(closes_[spy].data() + start_);
+    Array benchmarkSpy;
 
     Object stack;
     stack.set("cash", numbers(stackCash_.data()));
@@ -126,26 +137,44 @@ json::Object BacktestRun::result() {
     for (std::size_t s = 0; s < symbolCount; ++s) {
         const std::vector<double>& close = closes_[s];
         Array heldValues;
-        heldValues.items().reserve(simulated);
-        std::int64_t shares = startHoldings_[s];
-        std::size_t k = firstChange[s];
-        for (std::size_t d = start_; d < days; ++d) {
-            for (; k < firstChange[s + 1] && bySymbol[k].day == d; ++k)
-                shares = bySymbol[k].shares;
-            heldValues.items().emplace_back(_round2(static_cast<double>(shares) * close[d]));
+        const std::size_t changes = firstChange[s + 1] - firstChange[s];
+        // 0 shares are worth 0.0 at a finite close of +0.0 or more (-0.0 below, NaN at an
+        // infinite one).
+        const bool neverHeld =
+            startHoldings_[s] == 0 && changes == 0 &&
+            std::all_of(close.begin() + static_cast<std::ptrdiff_t>(start_), close.end(),
+                        [](double c) { return std::isfinite(c) && !std::signbit(c); });
+        if (neverHeld) {
+            if (!zeros) {
+                zeros.emplace();
+                zeros->items().assign(simulated, Value(0.0));
+            }
+            heldValues = *zeros;
+        } else {
+            std::int64_t shares = startHoldings_[s];
+            std::size_t k = firstChange[s];
+            const std::size_t end = firstChange[s + 1];
+            for (std::size_t d = start_; d < days; ++d) {
+                for (; k < end && bySymbol[k].day == d; ++k)
+                    shares = bySymbol[k].shares;
+                scratch[d - start_] = _round2(static_cast<double>(shares) * close[d]);
+            }
+            heldValues.items().assign(scratch.begin(), scratch.end());
         }
         const double held = heldValues.items().back().asDouble();
         stack.set(symbols_[s], heldValues);
-        benchmarks.set(symbols_[s], numbers(close.data() + start_));
+        Array closes = numbers(close.data() + start_);
+        if (s == spy) benchmarkSpy = closes;
+        benchmarks.set(symbols_[s], closes);
 
         symbol.push_back(symbols_[s]);
         price.push_back("$ " + json::formatDouble(close[last]));
         quantity.push_back(holdings_[s]);
         marketValue.push_back("$" + json::formatDouble(held));
         allocation.push_back(json::formatDouble(held / finalValue) + "%");
-        closes_[s] = std::vector<double>();
+        release(closes_[s]);
     }
-    closes_ = {};
+    release(closes_);
 
     Object targets;
     for (const auto& [id, w] : latest_)
@@ -163,7 +192,7 @@ json::Object BacktestRun::result() {
     holdings.set("current_allocation", allocation);
 
     const double growth = finalValue / initialCash_;
-    const std::optional<double> sharpe = _sharpe(dates, values_, initialCash_);
+    const std::optional<double> sharpe = sharpeOf(dates, values_, initialCash_);
     Object stats;
     stats.set("initial_value", numberOrNull(initialCash_));
     stats.set("final_value", numberOrNull(finalValue));
@@ -179,7 +208,7 @@ json::Object BacktestRun::result() {
 
     Object feeds;
     feeds.set("benchmarkSPY", benchmarkSpy);
-    feeds.set("date_time_y_axis", dateList());
+    feeds.set("date_time_y_axis", dateList);
     feeds.set("final_holdings", Object());
 
     Object result;
@@ -188,7 +217,7 @@ json::Object BacktestRun::result() {
     result.set("other_data", stats);
     result.set("other_feeds", feeds);
     result.set("benchmarks", benchmarks);
-    result.set("date_time_y_axis", dateList());
+    result.set("date_time_y_axis", dateList);
     result.set("show_analysis_map", showAnalysis_);
     showAnalysis_ = Object();
     return result;

@@ -39,7 +39,14 @@ std::ptrdiff_t findIndex(const ObjectData& d, std::string_view key) {
 
 // ---- Object ----
 
-Object::Object() : data_(std::make_shared<ObjectData>()) {}
+// What the handles are for: a Value that grows past this makes every result map a half larger.
+static_assert(sizeof(Value) == 16);
+
+void destroy(ObjectData* data) noexcept { delete data; }
+void destroy(ArrayData* data) noexcept { delete data; }
+void destroy(const TextData* data) noexcept { delete data; }
+
+Object::Object() : data_(new ObjectData) {}
 
 std::size_t Object::size() const { return data_->entries.size(); }
 
@@ -92,10 +99,9 @@ std::vector<Object::Entry>::const_iterator Object::end() const { return data_->e
 
 // ---- Array ----
 
-Array::Array() : data_(std::make_shared<ArrayData>()) {}
+Array::Array() : data_(new ArrayData) {}
 Array::Array(std::initializer_list<Value> values) : Array() { data_->items.assign(values); }
 
-std::size_t Array::size() const { return data_->items.size(); }
 Value& Array::at(std::size_t i) { return data_->items.at(i); }
 const Value& Array::at(std::size_t i) const { return data_->items.at(i); }
 void Array::push_back(Value value) { data_->items.push_back(std::move(value)); }
@@ -112,14 +118,16 @@ void Array::erase(std::size_t position) {
 }
 
 void Array::clear() { data_->items.clear(); }
-std::vector<Value>& Array::items() { return data_->items; }
-const std::vector<Value>& Array::items() const { return data_->items; }
 std::vector<Value>::iterator Array::begin() { return data_->items.begin(); }
 std::vector<Value>::iterator Array::end() { return data_->items.end(); }
 std::vector<Value>::const_iterator Array::begin() const { return data_->items.begin(); }
 std::vector<Value>::const_iterator Array::end() const { return data_->items.end(); }
 
 // ---- Value ----
+
+Value::Text Value::makeText(std::string text) {
+    return Text(new TextData{{1}, std::move(text)});
+}
 
 bool Value::asBool() const {
     if (!isBool()) wrongKind("boolean");
@@ -139,7 +147,7 @@ double Value::asDouble() const {
 
 const std::string& Value::asString() const {
     if (!isString()) wrongKind("string");
-    return *std::get<Text>(v_);
+    return std::get<Text>(v_)->text;
 }
 
 Object Value::asObject() const {

@@ -8,6 +8,7 @@
 
 #include "errors.h"
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,47 @@ namespace kestrow::json {
 
 struct ObjectData;
 struct ArrayData;
+struct TextData;
 class Value;
+
+// Each frees its container when the last handle lets go (defined with the containers).
+void destroy(ObjectData* data) noexcept;
+void destroy(ArrayData* data) noexcept;
+void destroy(const TextData* data) noexcept;
+
+namespace detail {
+
+// A counted handle of one pointer to a container that holds its own count (`refs`, starting at
+// 1 for a new one). A std::shared_ptr takes two pointers: with this a Value is 16 bytes instead of
+// 24, and the result map holds millions of numbers. Counts change atomically, as a shared_ptr's
+// do, since a result is made in a worker and read on the event loop.
+template <class T> class Handle {
+public:
+    Handle() = default;
+    // Takes a new container, whose count is already 1.
+    explicit Handle(T* fresh) noexcept : p_(fresh) {}
+    Handle(const Handle& other) noexcept : p_(other.p_) {
+        if (p_) p_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    Handle(Handle&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Handle& operator=(Handle other) noexcept {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+    ~Handle() {
+        if (p_ && p_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(p_);
+    }
+
+    T* get() const noexcept { return p_; }
+    T* operator->() const noexcept { return p_; }
+    T& operator*() const noexcept { return *p_; }
+    friend bool operator==(const Handle& a, const Handle& b) noexcept { return a.p_ == b.p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+} // namespace detail
 
 // An insertion-ordered map from text to Value: a new key goes last, setting an existing key keeps
 // its place, removing closes the gap.
@@ -55,7 +96,7 @@ public:
     const void* identity() const { return data_.get(); }
 
 private:
-    std::shared_ptr<ObjectData> data_;
+    detail::Handle<ObjectData> data_;
 };
 
 class Array {
@@ -86,7 +127,7 @@ public:
     const void* identity() const { return data_.get(); }
 
 private:
-    std::shared_ptr<ArrayData> data_;
+    detail::Handle<ArrayData> data_;
 };
 
 class Value {
@@ -100,9 +141,9 @@ public:
         requires(!std::same_as<T, bool> && !std::same_as<T, char>)
     Value(T i) : v_(static_cast<std::int64_t>(i)) {}
     Value(double d) : v_(d) {}
-    Value(const char* s) : v_(std::make_shared<const std::string>(s)) {}
-    Value(std::string s) : v_(std::make_shared<const std::string>(std::move(s))) {}
-    Value(std::string_view s) : v_(std::make_shared<const std::string>(s)) {}
+    Value(const char* s) : v_(makeText(std::string(s))) {}
+    Value(std::string s) : v_(makeText(std::move(s))) {}
+    Value(std::string_view s) : v_(makeText(std::string(s))) {}
     Value(Object o) : v_(std::move(o)) {}
     Value(Array a) : v_(std::move(a)) {}
 
@@ -133,21 +174,34 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
-    // A text is never changed in place, so copies share it. Held by pointer, it keeps a Value at
-    // 24 bytes instead of 40: the result map holds millions of numbers.
-    using Text = std::shared_ptr<const std::string>;
+    // A text is never changed in place, so copies share it. Held by one pointer, like the
+    // containers, it keeps a Value at 16 bytes: the result map holds millions of numbers.
+    using Text = detail::Handle<const TextData>;
+    static Text makeText(std::string text);
     std::variant<std::monostate, bool, std::int64_t, double, Text, Object, Array> v_;
 };
 
 struct ObjectData {
+    mutable std::atomic<std::uint32_t> refs{1};
     std::vector<Object::Entry> entries;
     // Built only once an object grows large (registries, tables); small nodes search linearly.
     std::unordered_map<std::string, std::size_t> index;
 };
 
 struct ArrayData {
+    mutable std::atomic<std::uint32_t> refs{1};
     std::vector<Value> items;
 };
+
+struct TextData {
+    mutable std::atomic<std::uint32_t> refs{1};
+    std::string text;
+};
+
+// Read for every element of every list, so defined where the loops can inline them.
+inline std::size_t Array::size() const { return data_->items.size(); }
+inline std::vector<Value>& Array::items() { return data_->items; }
+inline const std::vector<Value>& Array::items() const { return data_->items; }
 
 // Parsing fails with FormatError for invalid JSON (anything but white space after the value,
 // a NUL byte included), invalid UTF-8 and nesting deeper than kMaxDepth, worded as

@@ -157,72 +157,96 @@ std::optional<std::string> badBars(const std::vector<Bar>& bars, std::string_vie
 
 // The number a bar field holds, as the generic reader gives it: integers converted from their
 // exact value, reals as parsed.
-std::optional<double> numberOf(simdjson::dom::element e) {
-    switch (e.type()) {
-    case simdjson::dom::element_type::INT64:
-        return static_cast<double>(e.get_int64().value_unsafe());
-    case simdjson::dom::element_type::UINT64:
-        return static_cast<double>(e.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE:
-        return e.get_double().value_unsafe();
+double numberOf(simdjson::ondemand::number n) {
+    switch (n.get_number_type()) {
+    case simdjson::ondemand::number_type::signed_integer:
+        return static_cast<double>(n.get_int64());
+    case simdjson::ondemand::number_type::unsigned_integer:
+        return static_cast<double>(n.get_uint64());
     default:
-        return std::nullopt;
+        return n.get_double();
     }
 }
 
-// Bar files nest two levels; anything deeper is left to the generic reader, whose depth limit
-// then decides.
-constexpr std::size_t kFastDepth = 64;
-
 // One parser per thread: it keeps its buffers, sized for the largest file so far, between reads.
-simdjson::dom::parser& threadParser() {
-    thread_local simdjson::dom::parser parser = [] {
-        simdjson::dom::parser p;
-        (void)p.allocate(1 << 16, kFastDepth); // a failure leaves max_depth() unset, see fastBars
-        return p;
-    }();
+simdjson::ondemand::parser& threadParser() {
+    thread_local simdjson::ondemand::parser parser;
     return parser;
 }
 
-// The bars of a cache file's text with simdjson, which validates the whole text and reads the
-// bar fields without building a generic value tree. nullopt for anything that is not plainly a
-// good file; the generic reader then decides, so the errors keep its wording.
-std::optional<std::vector<Bar>> fastBars(simdjson::dom::parser& parser, const char* data,
-                                         std::size_t size, bool padded) {
-    // The generic reader refuses a NUL byte anywhere, and nesting deeper than its own limit.
-    if (std::memchr(data, '\0', size) != nullptr || parser.max_depth() != kFastDepth)
+// The bars of a cache file's text with simdjson, read in one pass over the text without building
+// a tree of it. Every value is read, and so checked, whether it is kept or not; nullopt for
+// anything that is not plainly a good file (a value nested below a bar included), and the
+// generic reader then decides, so the errors keep its wording. `data` must be followed by
+// simdjson's padding.
+std::optional<std::vector<Bar>> fastBars(const char* data, std::size_t size) {
+    // The generic reader refuses a NUL byte anywhere.
+    if (std::memchr(data, '\0', size) != nullptr) return std::nullopt;
+    using namespace simdjson;
+    ondemand::document doc;
+    if (threadParser().iterate(data, size, size + SIMDJSON_PADDING).get(doc) != SUCCESS)
         return std::nullopt;
-    simdjson::dom::element root;
-    if (parser.parse(data, size, !padded).get(root) != simdjson::SUCCESS) return std::nullopt;
-    simdjson::dom::array items;
-    if (root.get_array().get(items) != simdjson::SUCCESS) return std::nullopt;
+    ondemand::array items;
+    if (doc.get_array().get(items) != SUCCESS) return std::nullopt;
     std::vector<Bar> bars;
-    bars.reserve(items.size());
-    for (simdjson::dom::element item : items) {
-        simdjson::dom::object fields;
-        if (item.get_object().get(fields) != simdjson::SUCCESS) return std::nullopt;
+    for (auto item : items) {
+        ondemand::object fields;
+        if (std::move(item).get_object().get(fields) != SUCCESS) return std::nullopt;
         std::string_view t;
         std::optional<double> o, h, l, c;
         bool hasT = false;
         // A repeated key counts with its last value, as in the generic reader.
-        for (const simdjson::dom::key_value_pair field : fields) {
-            const std::string_view key = field.key;
+        for (auto entry : fields) {
+            ondemand::field field;
+            std::string_view key;
+            ondemand::json_type type;
+            if (std::move(entry).get(field) != SUCCESS ||
+                field.unescaped_key().get(key) != SUCCESS ||
+                field.value().type().get(type) != SUCCESS)
+                return std::nullopt;
+            ondemand::value value = field.value();
+            std::optional<double> number;
+            std::string_view text;
+            bool isText = false;
+            switch (type) {
+            case ondemand::json_type::number: {
+                ondemand::number n;
+                if (value.get_number().get(n) != SUCCESS) return std::nullopt;
+                number = numberOf(n);
+                break;
+            }
+            case ondemand::json_type::string:
+                if (value.get_string().get(text) != SUCCESS) return std::nullopt;
+                isText = true;
+                break;
+            case ondemand::json_type::boolean: {
+                bool b;
+                if (value.get_bool().get(b) != SUCCESS) return std::nullopt;
+                break;
+            }
+            case ondemand::json_type::null:
+                if (!value.is_null()) return std::nullopt;
+                break;
+            default:
+                return std::nullopt;
+            }
             if (key.size() != 1) continue;
             switch (key[0]) {
             case 't':
-                hasT = field.value.get_string().get(t) == simdjson::SUCCESS;
+                hasT = isText;
+                t = text;
                 break;
             case 'o':
-                o = numberOf(field.value);
+                o = number;
                 break;
             case 'h':
-                h = numberOf(field.value);
+                h = number;
                 break;
             case 'l':
-                l = numberOf(field.value);
+                l = number;
                 break;
             case 'c':
-                c = numberOf(field.value);
+                c = number;
                 break;
             default:
                 break;
@@ -231,6 +255,8 @@ std::optional<std::vector<Bar>> fastBars(simdjson::dom::parser& parser, const ch
         if (!hasT || t.size() < 10 || !o || !h || !l || !c) return std::nullopt;
         bars.push_back(Bar{std::string(t.substr(0, 10)), *o, *c});
     }
+    // Nothing may follow the array.
+    if (doc.current_location().error() != OUT_OF_BOUNDS) return std::nullopt;
     return bars;
 }
 
@@ -300,7 +326,16 @@ CacheRead readCacheFile(const std::string& bytes, std::string_view from, std::st
     CacheRead read;
     // The string's capacity is at least its size plus the padding (see readCacheBytes).
     const bool padded = bytes.capacity() >= bytes.size() + simdjson::SIMDJSON_PADDING;
-    if (auto fast = fastBars(threadParser(), bytes.data(), bytes.size(), padded)) {
+    std::optional<std::vector<Bar>> fast;
+    if (padded) {
+        fast = fastBars(bytes.data(), bytes.size());
+    } else {
+        std::string copy;
+        copy.reserve(bytes.size() + simdjson::SIMDJSON_PADDING);
+        copy.assign(bytes);
+        fast = fastBars(copy.data(), copy.size());
+    }
+    if (fast) {
         read.bars = std::move(*fast);
     } else {
         try {
@@ -665,7 +700,7 @@ std::vector<Bar> barsFromCacheText(std::string_view text) {
     std::string padded;
     padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
     padded.assign(text);
-    if (auto fast = fastBars(threadParser(), padded.data(), padded.size(), true)) return *fast;
+    if (auto fast = fastBars(padded.data(), padded.size())) return *fast;
     return genericBars(text);
 }
 

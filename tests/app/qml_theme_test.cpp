@@ -134,19 +134,25 @@ TEST(QmlTheme, ScreensWriteNoColourTypeSizeOrElevation) {
         const auto ext = entry.path().extension();
         if (!entry.is_regular_file() || (ext != ".qml" && ext != ".js")) continue;
         ++files;
+        const std::string name = std::filesystem::relative(entry.path(), screens).string();
         std::ifstream in(entry.path());
         std::string line;
+        bool readsTheme = false, importsTheme = false;
         for (int number = 1; std::getline(in, line); ++number) {
             const std::string what = literalIn(line);
             if (!what.empty())
-                found.push_back(std::filesystem::relative(entry.path(), screens).string() + ":" +
-                                std::to_string(number) + ": " + what + ": " + line);
+                found.push_back(name + ":" + std::to_string(number) + ": " + what + ": " + line);
+            readsTheme = readsTheme || withoutComment(line).find("AppTheme.") != std::string::npos;
+            importsTheme = importsTheme || line == "import Kestrow" || line == "import Kestrow.App";
         }
+        // Without the import the singleton is undefined, which shows only once the file is loaded.
+        if (ext == ".qml" && readsTheme && !importsTheme)
+            found.push_back(name + ": reads AppTheme without importing Kestrow");
     }
     ASSERT_GT(files, 0u) << "no QML found under " << screens;
     std::string report;
     for (const std::string& f : found) report += f + "\n";
-    EXPECT_TRUE(found.empty()) << "use an AppTheme token instead:\n" << report;
+    EXPECT_TRUE(found.empty()) << "take these from AppTheme:\n" << report;
 }
 
 } // namespace

@@ -239,6 +239,17 @@ private slots:
         QCOMPARE(chat_->completionBodies().size(), std::size_t(1));
     }
 
+    // Refused before it is read, like a strategy file of that size, and not fed back.
+    void anAnswerTooLargeToBeAStrategyIsRefusedUnread() {
+        const QString huge = QStringLiteral("Strategy([Asset(\"SPY\")])\nSUMMARY: ") +
+                             QString(4 * 1024 * 1024, QLatin1Char('x'));
+        script({huge, kClean});
+        QCOMPARE(describe(ask(AiMode::create, json::Object())),
+                 QStringLiteral("AiError: The AI's answer is 4.0 MB, too large for a strategy "
+                                "(at most 4.0 MB)."));
+        QCOMPARE(chat_->completionBodies().size(), std::size_t(1));
+    }
+
     void questionCarriesTheResultsAndReadsTheAnswer_data() {
         QTest::addColumn<int>("results"); // 0 none, 1 fresh, 2 stale
         QTest::addColumn<QString>("reply");

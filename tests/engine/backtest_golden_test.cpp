@@ -260,7 +260,8 @@ struct Outcome {
     std::string failure;
 };
 
-Outcome outcome(const Case& c) {
+// With `buffers`, the run works in memory that earlier runs used.
+Outcome outcome(const Case& c, BacktestBuffers* buffers = nullptr) {
     const Object tree = c.tree();
     std::vector<std::string> symbols = strategySymbols(tree);
     const BarsBySymbol bars = c.realBars ? realBars(symbols) : syntheticBars();
@@ -268,6 +269,10 @@ Outcome outcome(const Case& c) {
         return Outcome{std::nullopt, kind + ": " + message};
     };
     try {
+        if (buffers)
+            return {runBacktest(tree, bars, c.from, c.to, c.atClose, 10000, c.slippageBps,
+                                *buffers),
+                    {}};
         return {runBacktest(tree, bars, c.from, c.to, c.atClose, 10000, c.slippageBps), {}};
     } catch (const BacktestException& e) {
         return failed("BacktestException", e.message());
@@ -465,6 +470,24 @@ TEST_P(GoldenResult, MatchesItsGoldenFileByteForByte) {
     }
     ADD_FAILURE() << "first difference on line " << line + 1 << " of " << file << where
                   << "\n  golden: " << at(wantLines) << "\n  now:    " << at(gotLines);
+}
+
+// Runs that share their working memory, one after another in both orders (so that a run follows
+// larger and smaller ones, in the other trade mode, with other calendars), give exactly the
+// results of fresh runs: nothing of an earlier run shows through.
+TEST(GoldenResults, RunsThatShareTheirWorkingMemory) {
+    std::vector<Case> order;
+    for (const Case& c : cases())
+        if (!c.realBars || fs::is_directory(kestrow::testing::sharedPricesDir())) order.push_back(c);
+    const std::size_t count = order.size();
+    for (std::size_t i = count; i-- > 0;)
+        order.push_back(order[i]);
+    BacktestBuffers buffers;
+    for (const Case& c : order) {
+        const Outcome fresh = outcome(c);
+        const Outcome shared = outcome(c, &buffers);
+        EXPECT_TRUE(goldenForm(shared) == goldenForm(fresh)) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, GoldenResult, ::testing::ValuesIn(cases()),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -693,6 +695,17 @@ TEST(BacktestStatistics, DrawdownAndRounding) {
         {0.125, 0.13}, {-0.125, -0.13}, {2.5, 2.5}, {27244.000000000004, 27244.0}, {1.005, 1.0}};
     for (const auto& [x, want] : rounding)
         EXPECT_EQ(_round2(x), want) << x;
+    // The same bits as the library's rounding, the sign of a zero included: a -0.0 is written
+    // "-0.0" in the result.
+    const std::vector<double> edges = {-0.001, -0.0, 0.0, 0.004999999999999999, -0.005,
+                                       0.015, -2.675, 45035996273704.95, 4.5035996273704955e15,
+                                       -9.3e18, 1e300, kNaN, std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity()};
+    for (const double x : edges) {
+        const double want = std::round(x * 100.0) / 100.0;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(_round2(x)), std::bit_cast<std::uint64_t>(want))
+            << x;
+    }
 }
 
 TEST(BacktestRunTest, SymbolsAndStartDay) {
@@ -724,6 +737,39 @@ TEST(BacktestRunTest, SymbolsAndStartDay) {
     EXPECT_DOUBLE_EQ(run.close(0, 1), 2);
     EXPECT_FALSE(run.hasBarOn(0, 1));
     EXPECT_TRUE(run.hasBarOn(0, 2));
+}
+
+// Dates are compared as texts; "yyyy-MM-dd" ones are read as numbers, and one date of another
+// form anywhere in the run makes every date order as text.
+TEST(BacktestRunTest, DatesOfAnotherFormOrderAsTexts) {
+    struct Case {
+        std::vector<std::string> dates; // of every bar, AAA's and SPY's
+        std::string from, to;
+        std::vector<std::string> timeline;
+    };
+    const std::vector<Case> cases = {
+        {{"2021-01-04", "2021-01-06", "2021-01-05"}, "2021-01-04", "2021-01-06",
+         {"2021-01-04", "2021-01-05", "2021-01-06"}},
+        {{"2021-01-04", "2021-1-5", "2021-01-06"}, "2021-01-04", "2021-1-9",
+         {"2021-01-04", "2021-01-06", "2021-1-5"}},
+        {{"2021+01-05", "2021-01-04", "2021-01-06"}, "2021+01-01", "2021-01-05",
+         {"2021+01-05", "2021-01-04"}},
+        {{"2021-01-04", "2021-01-0:", "2021-01-06"}, "2021-01-04", "2021-01-10",
+         {"2021-01-04", "2021-01-06", "2021-01-0:"}},
+        {{"2021-01-04", "2021-01-05", "2021-01-06"}, "2021-01-05", "2021-01-06 ",
+         {"2021-01-05", "2021-01-06"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dates[1] + " " + c.to);
+        std::vector<Bar> list;
+        for (const std::string& date : c.dates)
+            list.push_back({date, 1, 1});
+        BarsBySymbol b;
+        b.set("AAA", list);
+        b.set("SPY", list);
+        const BacktestRun run(obj(rootOf(asset("AAA"))), b, c.from, c.to, true, 1000, 0);
+        EXPECT_EQ(run.timeline(), c.timeline);
+    }
 }
 
 TEST(BacktestRunTest, RefusedRuns) {
