@@ -37,7 +37,17 @@ Popup {
     }
     y: (parent ? parent.height : 0) - height
 
-    onAboutToShow: fraction = startFraction
+    onAboutToShow: {
+        fraction = startFraction
+        // Opened from the keyboard, the keyboard goes back where it was once the sheet closes.
+        const from = parent ? parent.Window.activeFocusItem : null
+        focusBefore = from !== null && from.visualFocus === true ? from : null
+    }
+    property Item focusBefore: null
+    onClosed: {
+        if (focusBefore && focusBefore.visible) focusBefore.forceActiveFocus(Qt.TabFocusReason)
+        focusBefore = null
+    }
 
     enter: Transition {
         NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic }

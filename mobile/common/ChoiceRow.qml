@@ -23,6 +23,8 @@ ItemDelegate {
     property int gap: AppTheme.spacingL
 
     text: title
+    // Choices of a sheet, not rows of a list with a current row: Tab reaches each one.
+    focusPolicy: Qt.StrongFocus
     leftPadding: AppTheme.spacingXl
     rightPadding: AppTheme.spacingXl
     highlighted: selected

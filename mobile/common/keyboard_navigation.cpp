@@ -31,10 +31,15 @@ void showAlong(QQuickItem* flickable, const QRectF& rect, bool vertical, double 
     const double minPosition = origin - before;
     const double maxPosition = std::max(minPosition, origin + content + after - length);
     if (maxPosition <= minPosition) return;
+    // What lies over the list's ends (a title bar, a sheet) hides what is under it.
+    const double coveredStart = vertical ? flickable->property("coveredTop").toDouble() : 0;
+    const double coveredEnd = vertical ? flickable->property("coveredBottom").toDouble() : 0;
     const double position = flickable->property(positionName).toDouble();
-    const double wanted = positionShowing(vertical ? rect.top() : rect.left(),
-                                          vertical ? rect.bottom() : rect.right(), position, length,
-                                          minPosition, maxPosition, margin);
+    const double wanted =
+        positionShowing(vertical ? rect.top() : rect.left(), vertical ? rect.bottom() : rect.right(),
+                        position + coveredStart, length - coveredStart - coveredEnd,
+                        minPosition + coveredStart, maxPosition + coveredStart, margin) -
+        coveredStart;
     if (wanted != position) flickable->setProperty(positionName, wanted);
 }
 

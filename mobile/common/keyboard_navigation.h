@@ -20,22 +20,31 @@ namespace kestrow {
 double positionShowing(double itemStart, double itemEnd, double position, double viewLength,
                        double minPosition, double maxPosition, double margin);
 
-// Scrolls every flickable that holds item so that the item is shown.
+// Scrolls every flickable that holds item so that the item is shown; a flickable may name how
+// much of its top and bottom is covered (properties coveredTop, coveredBottom).
 void scrollIntoView(QQuickItem* item, double margin = 8);
 
 // The redo key sequences: the platform's standard ones and both usual forms, Ctrl+Shift+Z and
 // Ctrl+Y, each once.
 QStringList redoKeySequences();
 
+// The key sequences for Shortcut.sequences that StandardKey alone does not give.
+class KeySequences : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QStringList redo READ redo CONSTANT)
+public:
+    using QObject::QObject;
+    QStringList redo() const { return redoKeySequences(); }
+};
+
 // One per window: it watches the window it is placed in.
 class KeyboardNavigator : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QStringList redoKeys READ redoKeys CONSTANT)
 public:
     explicit KeyboardNavigator(QQuickItem* parent = nullptr);
-
-    QStringList redoKeys() const { return redoKeySequences(); }
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;

@@ -88,7 +88,7 @@ EditorSheet {
                 leftPadding: 12
                 rightPadding: 14
                 background: Rectangle {
-                    radius: 18
+                    radius: AppTheme.radiusPill
                     color: addChip.down || addChip.hovered ? Qt.alpha(addChip.Material.foreground, 0.08) : "transparent"
                     border.color: sheet.Material.hintTextColor
                 }

@@ -34,6 +34,16 @@ GridLayout {
             ToolTip.text: modelData.explanation
             HoverHandler { id: hover }
             TapHandler { onTapped: statTile.tipShown = !statTile.tipShown }
+            // By keyboard: Tab reaches the tile, Return or Space shows its explanation.
+            activeFocusOnTab: true
+            readonly property bool visualFocus: activeFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.label + " " + modelData.value
+            Accessible.description: modelData.explanation
+            Keys.onReturnPressed: tipShown = !tipShown
+            Keys.onEnterPressed: tipShown = !tipShown
+            Keys.onSpacePressed: tipShown = !tipShown
+            onActiveFocusChanged: if (!activeFocus) tipShown = false
             Timer { interval: 4000; running: statTile.tipShown; onTriggered: statTile.tipShown = false }
 
             Row {

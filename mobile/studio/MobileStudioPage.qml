@@ -49,6 +49,26 @@ Page {
 
     background: Rectangle { color: AppTheme.surfaceDim }
 
+    // The platform's keys for the title bar's actions, while the studio is the page shown.
+    Shortcut {
+        objectName: "undoShortcut"
+        sequences: [StandardKey.Undo]
+        enabled: page.visible && Undo.canUndo
+        onActivated: studio.undo()
+    }
+    Shortcut {
+        objectName: "redoShortcut"
+        sequences: KeySequences.redo
+        enabled: page.visible && Undo.canRedo
+        onActivated: studio.redo()
+    }
+    Shortcut {
+        objectName: "saveShortcut"
+        sequences: [StandardKey.Save]
+        enabled: page.visible && studio.unsaved
+        onActivated: studio.save()
+    }
+
     BusyIndicator {
         anchors.centerIn: parent
         visible: !studio.loaded
@@ -67,6 +87,9 @@ Page {
             objectName: "blockList"
             anchors.fill: parent
             property var page: page
+            // Keyboard focus scrolls a row clear of the title bar, the pins and the results sheet.
+            readonly property real coveredTop: page.pinnedExtent + pinStrip.height
+            readonly property real coveredBottom: page.bottomRoom
             clip: true
             reuseItems: false
             boundsBehavior: Flickable.StopAtBounds
@@ -178,22 +201,20 @@ Page {
                     unsaved: studio.unsaved
                     onSaveRequested: studio.save()
                 }
-                ToolButton {
+                IconButton {
                     objectName: "undoButton"
                     icon.source: "icons/undo.svg"
                     enabled: Undo.canUndo
-                    ToolTip.visible: hovered
+                    tip: "Undo"
                     ToolTip.delay: 600
-                    ToolTip.text: "Undo"
                     onClicked: studio.undo()
                 }
-                ToolButton {
+                IconButton {
                     objectName: "redoButton"
                     icon.source: "icons/redo.svg"
                     enabled: Undo.canRedo
-                    ToolTip.visible: hovered
+                    tip: "Redo"
                     ToolTip.delay: 600
-                    ToolTip.text: "Redo"
                     onClicked: studio.redo()
                 }
                 StrategyFileMenu {

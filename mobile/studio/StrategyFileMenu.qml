@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Kestrow
 
 // The strategy file menu of the studio's title bar.
-ToolButton {
+IconButton {
     id: button
     objectName: "strategyFileMenu"
 
@@ -12,10 +12,10 @@ ToolButton {
     signal explainRequested()
 
     icon.source: "icons/more.svg"
+    tip: "Strategy file"
     // Not over the open menu's first entry.
     ToolTip.visible: hovered && !menu.visible
     ToolTip.delay: 600
-    ToolTip.text: "Strategy file"
     onClicked: menu.opened ? menu.close() : menu.open()
 
     Menu {

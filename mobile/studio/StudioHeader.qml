@@ -35,18 +35,24 @@ Column {
         elide: Text.ElideRight
         color: AppTheme.textTitle
     }
-    Label {
-        textFormat: Text.PlainText
+    TapCard {
         objectName: "studioDescription"
         x: 16
         width: parent.width - 32
+        padding: 0
+        // Named by what it shows; a tap edits it.
         text: header.studio.description.length > 0 ? header.studio.description : "Add a description…"
-        color: header.Material.secondaryTextColor
-        wrapMode: Text.Wrap
-        maximumLineCount: 3
-        elide: Text.ElideRight
-        // Mouse areas take the press, so nothing over the header (a sheet) passes taps to it.
-        MouseArea { anchors.fill: parent; onClicked: header.descriptionEditRequested() }
+        Accessible.description: "Edits the description"
+        background: null
+        contentItem: Label {
+            textFormat: Text.PlainText
+            text: parent.text
+            color: header.Material.secondaryTextColor
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+        onClicked: header.descriptionEditRequested()
     }
     TapCard {
         objectName: "askAiBar"

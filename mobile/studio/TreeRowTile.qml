@@ -126,13 +126,36 @@ Item {
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: row.collapsed ? "Expand" : "Collapse"
+            Accessible.name: ToolTip.text
             onClicked: row.ListView.view.model.toggleFold(row.index)
         }
     }
 
+    // A row by keyboard: Tab reaches it, Return or Space does what a tap does, and the Menu key
+    // or Shift+F10 opens its actions (copy, delete, move, wrap and the rest) as a right click
+    // does. The focus ring shows on it.
+    function keyActivate(menu) {
+        if (!row.page) return
+        if (menu || row.isAsset || (row.isBranch && row.otherwise)) row.page.nodeActionsRequested(row.index)
+        else row.page.nodeEditorRequested(row.index)
+    }
     Component {
         id: heading
         Item {
+            activeFocusOnTab: true
+            readonly property bool visualFocus: activeFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: row.branchLabel
+            Keys.onReturnPressed: row.keyActivate(false)
+            Keys.onEnterPressed: row.keyActivate(false)
+            Keys.onSpacePressed: row.keyActivate(false)
+            Keys.onMenuPressed: row.keyActivate(true)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                    row.keyActivate(true)
+                    event.accepted = true
+                }
+            }
             // A mouse area rather than tap handlers: it takes the press, so a tap meant for a
             // button on the row, or for a sheet over it, never reaches the row too.
             MouseArea {
@@ -193,6 +216,7 @@ Item {
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: "Add a block here"
+                    Accessible.name: ToolTip.text
                     onClicked: if (row.page) row.page.addBlockRequested(row.index)
                 }
             }
@@ -210,6 +234,20 @@ Item {
             color: row.background
             border.color: row.unlisted ? row.errorColour : row.border
             border.width: 1
+            activeFocusOnTab: true
+            readonly property bool visualFocus: activeFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: row.title
+            Keys.onReturnPressed: row.keyActivate(false)
+            Keys.onEnterPressed: row.keyActivate(false)
+            Keys.onSpacePressed: row.keyActivate(false)
+            Keys.onMenuPressed: row.keyActivate(true)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                    row.keyActivate(true)
+                    event.accepted = true
+                }
+            }
 
             HoverHandler { id: hover }
             MouseArea {
@@ -288,6 +326,7 @@ Item {
                             ToolTip.visible: hovered
                             ToolTip.delay: 600
                             ToolTip.text: modelData.tip
+                            Accessible.name: ToolTip.text
                             onClicked: {
                                 if (modelData.act === "copy") row.ListView.view.model.copyBlock(row.index)
                                 else if (!row.page) return

@@ -78,6 +78,8 @@ void pressTabs(QQuickView& view, const ScreenshotRequest& request);
 // Tab pressed as often as asked, then the picture a moment later, once the ring has moved.
 // Keys go to the active window only: without a window manager nothing activates it.
 void pressTabsAndTake(QQuickView& view, const ScreenshotRequest& request) {
+    // Start-up's notices (no market-data key, for one) would cover the page.
+    NavigationService::instance().dismissSnackBar();
     if (request.tabs > 0 && !view.isActive()) {
         view.requestActivate();
         QTimer::singleShot(200, &view, [&view, request] {
@@ -98,7 +100,8 @@ void pressTabs(QQuickView& view, const ScreenshotRequest& request) {
         QCoreApplication::sendEvent(&view, &release);
     }
     view.update();
-    QTimer::singleShot(request.tabs > 0 ? 400 : 0, &view, [&view, request] {
+    // The ring moves and the notice fades meanwhile.
+    QTimer::singleShot(400, &view, [&view, request] {
         const QImage picture = view.grabWindow();
         if (picture.isNull() || !picture.save(request.file, "PNG")) {
             fail(QStringLiteral("could not write ") + request.file);

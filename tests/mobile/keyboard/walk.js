@@ -24,6 +24,14 @@ function checkShown(tc, item) {
         if (holder.contentItem === undefined || holder.contentY === undefined || holder.flicking === undefined)
             continue
         const box = item.mapToItem(holder, 0, 0, item.width, item.height)
+        // What lies over the list's ends (a title bar, a sheet) hides what is under it.
+        const top = holder.coveredTop === undefined ? 0 : holder.coveredTop
+        const bottom = holder.coveredBottom === undefined ? 0 : holder.coveredBottom
+        if (box.height <= holder.height - top - bottom + 1) {
+            tc.verify(box.y >= top - 1 && box.y + box.height <= holder.height - bottom + 1,
+                      describe(item) + " is covered or out of view: " + box.y + " in " + top + " to " + (holder.height - bottom))
+            continue
+        }
         if (box.width <= holder.width + 1)
             tc.verify(box.x >= -1 && box.x + box.width <= holder.width + 1,
                       describe(item) + " is scrolled out of view sideways: " + box.x + " in " + holder.width)
@@ -79,4 +87,24 @@ function tabTo(tc, window, wanted, maxPresses, what) {
 
 function named(name) {
     return item => item.objectName === name
+}
+
+// The item of that name anywhere under an item or a popup, through child items (delegates made
+// by repeaters and loaders are no object children).
+function find(under, name) {
+    if (!under) return null
+    if (under.objectName === name) return under
+    const children = under.children !== undefined && under.contentItem === undefined ? under.children
+                   : under.contentItem !== undefined && under.contentItem !== null && under.children === undefined ? [under.contentItem]
+                   : under.children
+    if (under.contentItem !== undefined && under.contentItem !== null && under.x === undefined) {
+        const found = find(under.contentItem, name)
+        if (found) return found
+    }
+    if (!children) return null
+    for (let i = 0; i < children.length; ++i) {
+        const found = find(children[i], name)
+        if (found) return found
+    }
+    return null
 }

@@ -197,4 +197,71 @@ TestCase {
         }
         tryVerify(() => !indicator.visible)
     }
+
+    // The studio: the header, every row (its own actions from the Menu key), the add button;
+    // Return opens what a tap opens, Escape closes it; the standard undo, redo and save keys.
+    function test_studio_by_keyboard() {
+        MobileNav.select(1)
+        const app = createTemporaryObject(appComponent, tc)
+        waitForRendering(app)
+        const window = app.Window.window
+        const page = findChild(app, "studioPage")
+        tryVerify(() => page.studio.loaded && page.blocks.count > 3, 5000)
+        waitForRendering(app)
+
+        const stops = Walk.around(tc, window, 200)
+        const names = stops.map(item => item.objectName)
+        const order = ["studioDescription", "askAiBar", "blockCard", "addToTopLevel"]
+        let at = -1
+        for (const name of order) {
+            const next = names.indexOf(name, at + 1)
+            verify(next > at, name + " after the one before it in " + names.join(", "))
+            at = next
+        }
+        // The blocks of the list, reached one by one.
+        const cards = stops.filter(item => item.objectName === "blockCard").map(item => item.Accessible.name)
+        verify(cards.length >= 3, cards.join(", "))
+
+        // Return on the ask bar opens Ask-AI; Escape comes back.
+        const navigator = findChild(app, "rootNavigator")
+        Walk.tabTo(tc, window, Walk.named("askAiBar"), 200, "the ask bar")
+        keyClick(Qt.Key_Return)
+        tryCompare(navigator, "depth", 2)
+        tryCompare(navigator, "busy", false)
+        keyClick(Qt.Key_Escape)
+        tryCompare(navigator, "depth", 1)
+
+        // The Menu key on a block opens its actions; cutting it is one undo step.
+        const before = page.blocks.count
+        const block = Walk.tabTo(tc, window, Walk.named("blockCard"), 200, "a block")
+        keyClick(Qt.Key_Menu)
+        let sheet = null
+        tryVerify(() => (sheet = findChild(app, "blockActionsSheet")) !== null && sheet.opened, 2000, "the actions opened")
+        verify(Walk.find(sheet, "action_cut"))
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !sheet || !sheet.visible, 2000, "Escape closed them")
+        compare(page.blocks.count, before)
+        verify(block.activeFocus, "the row has the focus back")
+        keyClick(Qt.Key_F10, Qt.ShiftModifier)
+        tryVerify(() => (sheet = findChild(app, "blockActionsSheet")) !== null && sheet.opened, 2000, "Shift+F10 opened them")
+        const cut = Walk.find(sheet, "action_cut")
+        Walk.tabTo(tc, window, item => item === cut, 20, "Cut")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => page.blocks.count < before, 2000, "Return cut the block")
+        const after = page.blocks.count
+        tryVerify(() => Undo.canUndo && !sheet.visible)
+
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        tryCompare(page.blocks, "count", before)
+        keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
+        tryCompare(page.blocks, "count", after)
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        tryCompare(page.blocks, "count", before)
+        keyClick(Qt.Key_Y, Qt.ControlModifier)
+        tryCompare(page.blocks, "count", after)
+
+        verify(page.studio.unsaved)
+        keyClick(Qt.Key_S, Qt.ControlModifier)
+        tryCompare(page.studio, "unsaved", false)
+    }
 }
