@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import Kestrow
 
 // A sheet that edits a working copy (`session`, with finished(), pickFinished() and dispose()).

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Kestrow
 
 // A button that shows only an icon. Its tool tip is also its name for assistive tools, so that
 // every such button is named and says the same to every user; it takes keyboard focus, which

@@ -8,7 +8,11 @@ import Kestrow
 // content; `text` names it without being shown.
 ItemDelegate {
     id: card
-    property alias frame: frame
+    // The frame, for a card's own fill, outline or radius.
+    readonly property CardFrame frame: CardFrame {
+        pressed: card.down
+        highlighted: card.highlighted
+    }
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -16,9 +20,5 @@ ItemDelegate {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    background: CardFrame {
-        id: frame
-        pressed: card.down
-        highlighted: card.highlighted
-    }
+    background: frame
 }

@@ -148,6 +148,8 @@ Page {
             target: studio
             function onOpened() {
                 dragLayer.cancel()
+                // Now, and again once the new rows are laid out.
+                list.toTop()
                 Qt.callLater(list.toTop)
             }
         }
@@ -195,7 +197,9 @@ Page {
                     // Shown whenever the large title has scrolled up under the title bar.
                     opacity: list.headerItem && list.headerItem.y + list.headerItem.titleBottom - list.contentY
                              < page.pinnedExtent ? 1 : 0
-                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                    // Faded only as the user scrolls: a header settling its size after a change
+                    // passes through a frame where the test is briefly off.
+                    Behavior on opacity { enabled: list.moving; NumberAnimation { duration: 150 } }
                 }
                 SaveState {
                     unsaved: studio.unsaved

@@ -106,6 +106,22 @@ Item {
 
         Loader {
             id: tile
+            objectName: "rowTile"
+            // The row by keyboard (see keyActivate); its buttons come after it in the Tab order.
+            activeFocusOnTab: true
+            readonly property bool visualFocus: activeFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: row.isBranch ? row.branchLabel : row.title
+            Keys.onReturnPressed: row.keyActivate(false)
+            Keys.onEnterPressed: row.keyActivate(false)
+            Keys.onSpacePressed: row.keyActivate(false)
+            Keys.onMenuPressed: row.keyActivate(true)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                    row.keyActivate(true)
+                    event.accepted = true
+                }
+            }
             anchors { left: guides.right; right: parent.right; rightMargin: 16; top: parent.top; bottom: parent.bottom; bottomMargin: row.isBranch ? 4 : 8 }
             sourceComponent: row.isBranch ? heading : card
         }
@@ -142,20 +158,6 @@ Item {
     Component {
         id: heading
         Item {
-            activeFocusOnTab: true
-            readonly property bool visualFocus: activeFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: row.branchLabel
-            Keys.onReturnPressed: row.keyActivate(false)
-            Keys.onEnterPressed: row.keyActivate(false)
-            Keys.onSpacePressed: row.keyActivate(false)
-            Keys.onMenuPressed: row.keyActivate(true)
-            Keys.onPressed: event => {
-                if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
-                    row.keyActivate(true)
-                    event.accepted = true
-                }
-            }
             // A mouse area rather than tap handlers: it takes the press, so a tap meant for a
             // button on the row, or for a sheet over it, never reaches the row too.
             MouseArea {
@@ -234,20 +236,6 @@ Item {
             color: row.background
             border.color: row.unlisted ? row.errorColour : row.border
             border.width: 1
-            activeFocusOnTab: true
-            readonly property bool visualFocus: activeFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: row.title
-            Keys.onReturnPressed: row.keyActivate(false)
-            Keys.onEnterPressed: row.keyActivate(false)
-            Keys.onSpacePressed: row.keyActivate(false)
-            Keys.onMenuPressed: row.keyActivate(true)
-            Keys.onPressed: event => {
-                if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
-                    row.keyActivate(true)
-                    event.accepted = true
-                }
-            }
 
             HoverHandler { id: hover }
             MouseArea {

@@ -7,7 +7,9 @@
 #include "fake_scheduler.h"
 #include "fake_secure_storage.h"
 #include "platform/preferences.h"
+#include "recording_navigation.h"
 #include "test_preferences.h"
+#include "posted_calls.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,8 @@ using kestrow::ai::Outcome;
 using kestrow::fakes::FakeChatService;
 using kestrow::fakes::FakeResponse;
 using kestrow::testing::FakeSecureStorage;
+using kestrow::testing::RecordingNavigation;
+using kestrow::testing::runPostedCalls;
 using kestrow::testing::TestPreferences;
 
 namespace {
@@ -313,6 +317,12 @@ private slots:
         QTest::newRow("the key never shows")
             << 400 << error("Incorrect API key provided: sk-secret-123456")
             << "failed: OpenAI request failed (400): Incorrect API key provided: [redacted]";
+        QTest::newRow("the key never shows in a body text")
+            << 403 << QByteArray("no access for sk-secret-123456 from here")
+            << "failed: OpenAI request failed (403): no access for [redacted] from here";
+        QTest::newRow("the key never shows in a 429")
+            << 429 << error("Quota of sk-secret-123456 used up")
+            << "failed: OpenAI says the key is out of quota or rate-limited: Quota of [redacted] used up";
     }
     void answersAndFailuresReadAsTheUserSeesThem() {
         QFETCH(int, status);
@@ -554,12 +564,17 @@ private slots:
         QVERIFY(store_->calls.contains(QStringLiteral("delete openai_api_key")));
     }
 
+    // A failed read is reported quietly: the user is not interrupted by a popup for it.
     void unreadableStoreCountsAsNoOwnKey() {
+        RecordingNavigation navigation;
+        navigation.size = QSize(800, 600);
         qputenv("OPENAI_API_KEY", "env-key");
         store_->failReads = true;
         QCOMPARE(keyInUse(), QStringLiteral("env-key"));
         QCOMPARE(CrashReports::reports().size(), 1);
         QCOMPARE(CrashReports::reports()[0].kind, QStringLiteral("Secure storage"));
+        runPostedCalls();
+        QCOMPARE(navigation.popups, QStringList());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "reports/crash_reports.h"
 #include "secure_storage_plugin.h"
 #include "test_preferences.h"
+#include "posted_calls.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -125,6 +126,7 @@ private slots:
         QTest::newRow("own pair moves") << "LEGACYKEYID" << "LEGACYSECRET" << true;
         QTest::newRow("guest key id dropped") << "GUESTKEYID" << "GUESTSECRET" << false;
         QTest::newRow("only a key id dropped") << "LEGACYKEYID" << "" << false;
+        QTest::newRow("only a secret dropped") << "" << "LEGACYSECRET" << false;
     }
     void migratesTheLegacyPairOnce() {
         QFETCH(QString, keyId);
@@ -136,10 +138,14 @@ private slots:
         const QJsonObject left = prefs_.stored();
         QVERIFY(!left.contains(kAlpacaKeyEntry));
         QVERIFY(!left.contains(kAlpacaSecretEntry));
-        // Once per run: later reads do not look at the preferences again.
+        // Once per run: a pair that turns up in the preferences afterwards is neither moved nor
+        // removed by later reads.
+        setLegacy({{kAlpacaKeyEntry, "LATERKEYID"}, {kAlpacaSecretEntry, "LATERSECRET"}});
         store.calls.clear();
-        readOwn();
+        QCOMPARE(readOwn(), stored ? (KeyPair{keyId, secret}) : KeyPair{});
         QCOMPARE(store.calls, QStringList({"read alpaca_api_key", "read alpaca_api_secret"}));
+        QCOMPARE(prefs_.stored().value(kAlpacaKeyEntry).toString(), QStringLiteral("LATERKEYID"));
+        QCOMPARE(prefs_.stored().value(kAlpacaSecretEntry).toString(), QStringLiteral("LATERSECRET"));
     }
 
     // Without a running Secret Service the write fails: the legacy pair must stay where it is,
@@ -188,7 +194,7 @@ private slots:
         ChannelRegistry::instance().removeHandler(kSecureStorageChannel);
         QCOMPARE(CrashReports::reports().size(), 1);
         QCOMPARE(CrashReports::reports().first().kind, QStringLiteral("Secure storage"));
-        QTest::qWait(50);
+        runPostedCalls();
         QVERIFY(navigation.popups.isEmpty());
     }
 

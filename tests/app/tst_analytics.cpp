@@ -5,6 +5,7 @@
 #include "fake_web.h"
 #include "startup/analytics.h"
 #include "test_preferences.h"
+#include "posted_calls.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <QUuid>
 
 using namespace kestrow;
+using kestrow::testing::runPostedCalls;
 using kestrow::testing::ConsoleCapture;
 using kestrow::testing::FakeWeb;
 using kestrow::testing::TestPreferences;
@@ -169,7 +171,8 @@ private slots:
         // Time for the status and the first bytes of a trickle to arrive.
         QTest::qWait(300);
         clock.advance(kStartRequestTimeoutMs - 1);
-        QTest::qWait(50);
+        runPostedCalls();
+        QCOMPARE(clock.msToNextDue(), qint64(1)); // the time limit, still waiting
         QVERIFY2(!done, "the step ended before its time limit");
         clock.advance(1);
         QTRY_VERIFY(done);

@@ -172,7 +172,10 @@ private slots:
                 .object();
         QCOMPARE(kept.value("uid").toString(), QStringLiteral("anonymous-1"));
         QCOMPARE(kept.value("refreshToken").toString(), QStringLiteral("refresh-token-1"));
-        QVERIFY(lines.contains(QStringLiteral("Cloud sync signed in as anonymous-1")));
+        // Our own sign-in also ends the wait for a user: that late answer is ignored, so the
+        // sync signs in once and checks for an administrator once.
+        QCOMPARE(lines.count(QStringLiteral("Cloud sync signed in as anonymous-1")), 1);
+        QCOMPARE(world.cloud.requestsTo("admins/anonymous-1").size(), std::size_t(1));
         QVERIFY(CrashReports::reports().isEmpty());
     }
 
@@ -355,6 +358,10 @@ private slots:
         QTest::newRow("backslashes") << "C:\\support\\my_strat_files\\a.JSON" << "a";
         QTest::newRow("other extension") << "my_strat_files/notes.txt" << "notes.txt";
         QTest::newRow("control characters") << "my_strat_files/a\tb\nc.json" << "a_b_c";
+        QTest::newRow("ends of the control range")
+            << QStringLiteral("my_strat_files/a") + QChar(0) + "b" + QChar(31) + "c" + QChar(32) +
+                   "d" + QChar(127) + ".json"
+            << QStringLiteral("a_b_c d") + QChar(127);
         QTest::newRow("blanks around") << "my_strat_files/  spaced  .json" << "spaced";
         QTest::newRow("only .json") << "my_strat_files/.json" << hashed("");
         QTest::newRow("dot") << "my_strat_files/..json" << hashed(".");
@@ -465,6 +472,11 @@ private slots:
         for (const QString& text : seen)
             for (const char* secret : {FakeCloud::kApiKey, "id-token-", "refresh-token-"})
                 QVERIFY2(!text.contains(QLatin1String(secret)), qPrintable(text));
+        // The service's refusal, which echoes the token and the key, is shown without them.
+        for (const CrashReport& report : CrashReports::reports())
+            QVERIFY2(report.error.contains(QStringLiteral("invalid authentication credentials: "
+                                                          "[redacted] for project key [redacted]")),
+                     qPrintable(report.error));
         QStringList kinds = reportKinds();
         kinds.sort();
         QCOMPARE(kinds, (QStringList{CloudSync::kDeleteKind, CloudSync::kSaveKind}));

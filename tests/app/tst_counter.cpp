@@ -5,6 +5,7 @@
 #include "tables/output.h"
 #include "run/offset_providor.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace kestrow;
@@ -151,7 +152,11 @@ private slots:
         RunFixture f;
         f.counter->set_initial_cash("20000");
         startRun(f, 1);
-        f.runner.succeed(fixture("series_result.json"));
+        json::Object result = fixture("series_result.json");
+        // The figures hold texts with "$", as a run's final holdings do.
+        result.get("other_data").asObject().set(
+            "final_holdings", json::parse(R"({"symbol":["QQQ"],"market_value":["$2600.0"]})"));
+        f.runner.succeed(result);
         const Counter& c = *f.counter;
         QCOMPARE(c.dates().size(), 4);
         QCOMPARE(c.dates()[1], QDateTime(QDate(2024, 3, 4), QTime(0, 0)));
@@ -166,9 +171,19 @@ private slots:
         QCOMPARE(c.color_for_symbol("SPY"), QColor::fromRgba(0xFF3B82F6));
         QCOMPARE(c.color_for_symbol("TLT"), QColor::fromRgba(0xFF0D9488));
         QCOMPARE(f.navigation.providers().read<OffsetProvidor>().offset(), 3);
-        // The open strategy's figures join the cached results once, and are exported.
+        // The open strategy's figures join the cached results, and the export holds them: a
+        // document that can replace the built-in table as it is, so "$" stays as it is.
         QVERIFY(miniChart().contains("Test.json"));
-        QVERIFY(QFile::exists("lib/mini_chart.json"));
+        QFile exported(QStringLiteral("lib/mini_chart.json"));
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const std::string text = exported.readAll().toStdString();
+        QVERIFY(text.find(R"("$2600.0")") != std::string::npos);
+        QVERIFY(text.find("\\$") == std::string::npos);
+        const auto row = loadMiniChart(text).lookup("Test.json");
+        QVERIFY(row.has_value());
+        QCOMPARE(row->row.get("strat_file"), json::Value("Test.json"));
+        QCOMPARE(json::encode(row->otherData), json::encode(result.get("other_data")));
+        QCOMPARE(json::encode(row->totalValuePlot), std::string("[10000.0,10000.0,10100.0,10200.0]"));
     }
 
     void aFirstSpyPriceOfNullOrZeroScalesByTheFirstUsableOne() {
@@ -207,6 +222,31 @@ private slots:
         }
     }
 
+    // Runs on the guest pair say so with the first of them only, for the rest of the run.
+    void theGuestKeyNoticeShowsOnce() {
+        qputenv("KESTROW_ALPACA_GUEST_KEY_ID", "GUESTKEYID1");
+        qputenv("KESTROW_ALPACA_GUEST_SECRET", "GUESTSECRET1");
+        const auto unset = qScopeGuard([] {
+            qunsetenv("KESTROW_ALPACA_GUEST_KEY_ID");
+            qunsetenv("KESTROW_ALPACA_GUEST_SECRET");
+        });
+        RunFixture f;
+        storeKeyPair(QString(), QString());
+        const QString notice = QStringLiteral(
+            "Using the shared guest key (limited). Add your own Alpaca key in Settings. (3 s)");
+        startRun(f, 1);
+        QCOMPARE(f.runner.calls[0].request.get("params").asObject().get("apikey"),
+                 json::Value("GUESTKEYID1"));
+        QCOMPARE(f.navigation.snackBars.count(notice), 1);
+        f.runner.succeed(smallResult());
+        f.navigation.snackBars.clear();
+        f.tree->setTree(strategyWith("GLD"));
+        startRun(f, 2);
+        QCOMPARE(f.runner.calls[1].request.get("params").asObject().get("apikey"),
+                 json::Value("GUESTKEYID1"));
+        QCOMPARE(f.navigation.snackBars, QStringList({"loading data for symbols GLD QQQ SPY (3 s)"}));
+    }
+
     void noKeyOrNoBlocksStopsBeforeTheRun() {
         RunFixture f(json::parse(R"({"step":"root","name":"Empty","children":[]})").asObject());
         startRun(f, 0);
@@ -238,7 +278,12 @@ private slots:
             }
             market.addPage(symbol, bars);
         }
-        market.addResponse("SPY", {403, R"({"message":"forbidden."})"});
+        // The refusal echoes the key pair it was sent, as some services do. Both symbols are
+        // fetched at once, and either refusal may be the one the run reports.
+        const std::string refusal = "{\"message\":\"forbidden: key " + kOwnKeyId.toStdString() +
+                                    " with secret " + kOwnSecret.toStdString() + "\"}";
+        market.addResponse("SPY", {403, refusal});
+        market.addResponse("QQQ", {403, refusal});
         qputenv("KESTROW_MARKET_DATA_URL", QByteArray::fromStdString(market.baseUrl()));
         RunFixture f;
         f.counter->setRunner(workerRunner());
@@ -257,9 +302,14 @@ private slots:
 
         // Another range: nothing cached for it, and the service refuses.
         f.counter->setEnd(QDateTime(QDate(2024, 1, 29), QTime(0, 0)));
+        f.navigation.snackBars.clear();
+        auto console = std::make_optional<ConsoleCapture>();
         f.counter->_incrementCounter();
         f.advance(200);
-        QVERIFY(QTest::qWaitFor([&] { return !f.counter->loading(); }, 10000));
+        const bool ended = QTest::qWaitFor([&] { return !f.counter->loading(); }, 10000);
+        const QString printed = console->text();
+        console.reset(); // failures below must reach the log
+        QVERIFY(ended);
         qunsetenv("KESTROW_MARKET_DATA_URL");
         // Whichever symbol's refusal came first: SPY's 403, or QQQ's 404 with no page scripted.
         const QString header = f.counter->lastErrorText();
@@ -268,6 +318,16 @@ private slots:
         QCOMPARE(f.counter->lastFailure(), RunFailure::lasting);
         QVERIFY(CrashReports::reports().isEmpty());
         QCOMPARE(f.counter->dates().size(), 22);
+        // The service's words are shown, the keys it echoed are not.
+        QVERIFY2(printed.contains("forbidden: key [redacted] with secret [redacted]"),
+                 qPrintable(printed));
+        const QStringList shown = QStringList{printed, f.counter->lastErrorText(),
+                                              CrashReports::reports().value(0).toText()} +
+                                  f.navigation.snackBars;
+        for (const QString& text : shown) {
+            QVERIFY2(!text.contains(kOwnKeyId), qPrintable(text));
+            QVERIFY2(!text.contains(kOwnSecret), qPrintable(text));
+        }
     }
 };
 

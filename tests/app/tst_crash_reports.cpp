@@ -4,6 +4,7 @@
 #include "recording_navigation.h"
 #include "test_preferences.h"
 #include "reports/uncaught_errors.h"
+#include "posted_calls.h"
 
 #include <QJsonDocument>
 #include <QQmlComponent>
@@ -13,6 +14,7 @@
 
 using namespace kestrow;
 using kestrow::testing::RecordingNavigation;
+using kestrow::testing::runPostedCalls;
 using kestrow::testing::TestPreferences;
 
 namespace {
@@ -241,7 +243,7 @@ private slots:
     void opensOnePopupAtATimeAndOnlyWithARootScreen() {
         RecordingNavigation navigation;
         CrashReports::record(QStringLiteral("Uncaught error"), QStringLiteral("before root"));
-        QTest::qWait(20);
+        runPostedCalls();
         QVERIFY(navigation.popups.isEmpty());
         QCOMPARE(CrashReports::reports().size(), 1);
 
@@ -252,7 +254,7 @@ private slots:
         QTRY_COMPARE(navigation.popups, QStringList{"first"});
         CrashReports::record(QStringLiteral("Uncaught error"), QStringLiteral("second"));
         CrashReports::record(QStringLiteral("Cloud save"), QStringLiteral("silent"), {}, false);
-        QTest::qWait(20);
+        runPostedCalls();
         QCOMPARE(navigation.popups, QStringList{"first"});
         QCOMPARE(CrashReports::reports().size(), 4);
 

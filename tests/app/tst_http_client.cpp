@@ -5,6 +5,7 @@
 #include "fake_scheduler.h"
 #include "platform/http_client.h"
 #include "reports/crash_reports.h"
+#include "posted_calls.h"
 
 #include <QNetworkReply>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <optional>
 
 using namespace kestrow;
+using kestrow::testing::runPostedCalls;
 using kestrow::fakes::FakeHttpServer;
 using kestrow::fakes::FakeResponse;
 using Failure = HttpResponse::Failure;
@@ -76,8 +78,9 @@ private slots:
         // Time for the status and the first blanks of a trickle to reach the client.
         QTest::qWait(300);
         clock_.advance(kDeadlineMs - 1);
-        QTest::qWait(50);
+        runPostedCalls();
         QVERIFY2(!response.has_value(), "ended before its deadline");
+        QCOMPARE(clock_.msToNextDue(), qint64(1)); // the deadline, still waiting
         clock_.advance(1);
         QTRY_VERIFY(response.has_value());
         QCOMPARE(response->failure, Failure::timedOut);
@@ -164,11 +167,13 @@ private slots:
         std::optional<HttpResponse> response;
         sendHttp(request, [&](const HttpResponse& r) { response = r; });
         for (int pause = 1; pause < expectedRequests; ++pause) {
-            QTRY_COMPARE(server.requests().size(), std::size_t(pause));
-            QTest::qWait(20);
+            // The failed answer is in once the pause before the next attempt waits on the clock
+            // (while an attempt is under way, its deadline does).
+            QTRY_COMPARE(clock_.msToNextDue(), qint64(1000));
+            QCOMPARE(server.requests().size(), std::size_t(pause));
             QVERIFY2(!response.has_value(), "ended before its retries");
             clock_.advance(999);
-            QCOMPARE(server.requests().size(), std::size_t(pause)); // still waiting
+            QCOMPARE(clock_.msToNextDue(), qint64(1)); // still pausing
             clock_.advance(1);
         }
         QTRY_VERIFY(response.has_value());
@@ -238,7 +243,7 @@ private slots:
         QTRY_COMPARE(server.requests().size(), std::size_t(1));
         context.reset();
         clock_.advance(kDeadlineMs);
-        QTest::qWait(50);
+        runPostedCalls();
         QVERIFY(!called);
         QCOMPARE(clock_.pendingCount(), std::size_t(0));
     }

@@ -4,12 +4,14 @@
 #include "fake_web.h"
 #include "startup/analytics.h"
 #include "startup/remote_config.h"
+#include "posted_calls.h"
 
 #include <QTest>
 
 #include <optional>
 
 using namespace kestrow;
+using kestrow::testing::runPostedCalls;
 using kestrow::testing::FakeWeb;
 
 namespace {
@@ -120,7 +122,8 @@ private slots:
         // Time for the status and the first blanks of a trickle to arrive.
         QTest::qWait(300);
         clock.advance(kStartRequestTimeoutMs - 1);
-        QTest::qWait(50);
+        runPostedCalls();
+        QCOMPARE(clock.msToNextDue(), qint64(1)); // the time limit, still waiting
         QVERIFY2(!outcome, "the check ended before its time limit");
         clock.advance(1);
         QTRY_VERIFY(outcome);

@@ -87,10 +87,14 @@ private slots:
         Timer timer([&] { ++fired; });
         timer.start(1);
         timer.start(5); // restarted: still one time-out
-        QTRY_COMPARE(fired, 1);
-        QVERIFY(!timer.isActive());
-        QTest::qWait(20);
+        // Timers of the event loop fire in the order they fall due: once a later one has fired,
+        // a second time-out of the restarted timer would have come before it.
+        bool later = false;
+        Timer sentinel([&later] { later = true; });
+        sentinel.start(50);
+        QTRY_VERIFY(later);
         QCOMPARE(fired, 1);
+        QVERIFY(!timer.isActive());
     }
 };
 

@@ -40,9 +40,16 @@ class TestStartup : public QObject {
 
 private slots:
     void initTestCase() {
-        for (const QString& key : bundledFilesToCopy()) {
-            if (!QFile::exists(kResourceBundle + QLatin1Char('/') + key))
-                QSKIP(qPrintable(QStringLiteral("the build's resources lack ") + key));
+        // A build whose bundle lacks a file it ships is broken: that fails, it is not skipped.
+        const QStringList bundled = bundledFilesToCopy();
+        const QDir samples(QStringLiteral(KESTROW_SOURCE_DIR "/resources/strat_files"));
+        for (const QString& name : samples.entryList(QDir::Files)) {
+            const QString key = QStringLiteral("strat_files/") + name;
+            QVERIFY2(bundled.contains(key), qPrintable(QStringLiteral("the bundle lacks ") + key));
+        }
+        for (const QString& key : bundled) {
+            QVERIFY2(QFile::exists(kResourceBundle + QLatin1Char('/') + key),
+                     qPrintable(QStringLiteral("the build's resources lack ") + key));
         }
         QVERIFY(data_.isValid() && config_.isValid());
         qputenv("XDG_DATA_HOME", data_.path().toUtf8());

@@ -1,7 +1,10 @@
 #include "tembla.h"
 
+#include "indicators.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -105,36 +108,55 @@ TEST(TemblaReader, EveryCallGivesItsBlockWithKeysInOrder) {
         EXPECT_EQ(read(c.text), c.json) << c.text;
 }
 
+// Each call the assistant is told about must reach the engine routine its description names
+// ("Volatility: standard deviation of the price"): a call read as the wrong key still back-tests,
+// on the wrong figure. The closes tell every routine apart; the figures are worked out by hand
+// from the descriptions, over a window of 3 on the last day.
 TEST(Tembla, IndicatorCallsAndTheirEngineKeys) {
-    const std::pair<std::string, std::string> table[] = {
-        {"CumulativeReturn", "cumulative-return"},
-        {"MaxDrawdown", "max-drawdown"},
-        {"MovingAverage", "moving-average-price"},
-        {"ExponentialMovingAveragePrice", "exponential-moving-average-price"},
-        {"CurrentPrice", "current-price"},
-        {"Volatility", "standard-deviation-price"},
-        {"StandardDeviationReturn", "standard-deviation-return"},
-        {"MovingAverageReturn", "moving-average-return"},
-        {"RelativeStrength", "relative-strength-index"},
+    const std::vector<double> closes{100, 120, 90, 99};
+    const double r1 = 0.2, r2 = -0.25, r3 = 0.1; // the daily returns
+    const double meanReturn = (r1 + r2 + r3) / 3;
+    const struct {
+        const char* call;
+        double lastDay;
+    } calls[] = {
+        {"CumulativeReturn", 99.0 / 100 - 1},
+        {"MaxDrawdown", (120.0 - 90) / 120},
+        {"MovingAverage", (120.0 + 90 + 99) / 3},
+        // Seeded with the mean of the first three closes, then k = 2 / (3 + 1).
+        {"ExponentialMovingAveragePrice", (100.0 + 120 + 90) / 3 * 0.5 + 99 * 0.5},
+        {"CurrentPrice", 99},
+        {"Volatility", std::sqrt((17.0 * 17 + 13 * 13 + 4 * 4) / 3)},
+        {"StandardDeviationReturn",
+         std::sqrt((std::pow(r1 - meanReturn, 2) + std::pow(r2 - meanReturn, 2) +
+                    std::pow(r3 - meanReturn, 2)) /
+                   3)},
+        {"MovingAverageReturn", meanReturn},
+        // Gains 20 + 9 and losses 30 over three days.
+        {"RelativeStrength", 100 - 100 / (1 + (29.0 / 3) / (30.0 / 3))},
     };
-    ASSERT_EQ(indicatorTable(), std::vector(std::begin(table), std::end(table)));
     std::set<std::string> keys;
-    for (const auto& [call, key] : table) {
-        keys.insert(key);
-        EXPECT_EQ(_temblaNameFor(key), call);
+    for (const auto& [call, lastDay] : calls) {
         const json::Object then =
-            convertToJson("If(" + call + "('SPY', 3), gt, " + call + "('QQQ', None), [], [])")
+            convertToJson(std::string("If(") + call + "('SPY', 3), gt, " + call +
+                          "('QQQ', None), [], [])")
                 .get("children")
                 .asArray()[0]
                 .asObject();
-        EXPECT_EQ(then.get("lhs-fn"), json::Value(key)) << call;
+        const std::string key = then.get("lhs-fn").asString();
+        keys.insert(key);
         EXPECT_EQ(then.get("rhs-fn"), json::Value(key)) << call;
         EXPECT_EQ(then.get("rhs-window-days"), json::Value("")) << call;
+        const std::vector<double> series = computeIndicator(normalizeFnName(key), "3", closes);
+        EXPECT_NEAR(series.back(), lastDay, 1e-12) << call << " read as " << key;
         // The printer names the call from the key.
-        EXPECT_TRUE(convertToTembla(convertToJson("If(" + call + "('SPY', 3), gt, 1, [], [])"))
-                        .starts_with("If(" + call + "(\"SPY\",3),gt,1,\n"))
+        EXPECT_EQ(_temblaNameFor(key), call);
+        EXPECT_TRUE(convertToTembla(convertToJson(std::string("If(") + call + "('SPY', 3), gt, 1, [], [])"))
+                        .starts_with(std::string("If(") + call + "(\"SPY\",3),gt,1,\n"))
             << call;
     }
+    EXPECT_EQ(keys.size(), std::size(calls));
+    EXPECT_EQ(indicatorTable().size(), std::size(calls));
     EXPECT_EQ(supportedFns(), keys);
     EXPECT_EQ(_temblaNameFor("RSI"), "");
 }

@@ -763,6 +763,7 @@ void ResultsTest::scene_side_panel_and_trackball() {
     QTRY_VERIFY(visible("results-divider"));
     QVERIFY(!visible("resultsBottomSheet"));
 
+
     // Drag across the value chart: the day cursor follows to both ends.
     view.resize(1400, 1600);
     QTRY_COMPARE(view.rootObject()->width(), 1400.0);
@@ -834,6 +835,20 @@ void ResultsTest::scene_side_panel_and_trackball() {
     QTest::keyClick(&view, Qt::Key_Return);
     QTRY_COMPARE(f.counter->start(), at(2022, 1, 5));
     QCOMPARE(f.counter->end(), at(2023, 6, 9));
+
+    // A figure's explanation by keyboard: Tab reaches the tiles in turn, Return shows it.
+    QQuickItem* finalValue = findItem(view.rootObject(), "stat_Final value");
+    QTRY_VERIFY(finalValue && finalValue->isVisible());
+    finalValue->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QVERIFY(finalValue->property("tipShown").toBool());
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QCOMPARE(view.activeFocusItem(), findItem(view.rootObject(), "stat_Annual return"));
+    QVERIFY2(!finalValue->property("tipShown").toBool(), "leaving the tile hides its explanation");
+    QTest::keyClick(&view, Qt::Key_Space);
+    QVERIFY(view.activeFocusItem()->property("tipShown").toBool());
+    QTest::keyClick(&view, Qt::Key_Space);
+    QVERIFY(!view.activeFocusItem()->property("tipShown").toBool());
 
     QVERIFY2(warnings.empty(), qPrintable(warnings.text()));
 }

@@ -285,7 +285,10 @@ FakeResponse FakeCloud::documents(const RecordedRequest& request, const std::str
     if (refuseAll_ || token == idTokens_.end()) {
         if (request.method != "GET")
             writes_.push_back({isCommit ? "commit" : "delete", {path}, request.body, 401});
-        return error(401, "Request had invalid authentication credentials.");
+        // Some services echo what they refused: the application must not show it on.
+        return error(401, "Request had invalid authentication credentials: " +
+                              (authorization ? authorization->substr(7) : std::string("none")) +
+                              " for project key " + kApiKey + ".");
     }
     const std::string uid = token->second;
 

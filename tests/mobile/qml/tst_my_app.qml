@@ -229,8 +229,10 @@ TestCase {
     function test_question_asked_from_an_answer_stays_open() {
         const app = makeApp()
         const dialog = findChild(app, "requestDialog")
+        let shownAtAnswer
         const askAgain = function() {
             navigationProbe.answered.disconnect(askAgain)
+            shownAtAnswer = dialog.visible
             navigationProbe.askDialog("Discard unsaved changes?", "", ["Cancel", "Discard"], false, "")
         }
         navigationProbe.answered.connect(askAgain)
@@ -239,8 +241,9 @@ TestCase {
         mouseClick(findChild(dialog.footer, "requestDialogButton_OK"))
         tryCompare(dialog, "title", "Discard unsaved changes?")
         tryCompare(dialog, "opened", true)
-        wait(300)
-        compare(dialog.opened, true)
+        // The answer comes once the first question is wholly gone, so nothing of its closing is
+        // left to close the second one.
+        compare(shownAtAnswer, false)
         mouseClick(findChild(dialog.footer, "requestDialogButton_Discard"))
         tryCompare(dialog, "visible", false)
         compare(navigationProbe.button, "Discard")

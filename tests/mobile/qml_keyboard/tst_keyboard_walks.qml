@@ -211,7 +211,7 @@ TestCase {
 
         const stops = Walk.around(tc, window, 200)
         const names = stops.map(item => item.objectName)
-        const order = ["studioDescription", "askAiBar", "blockCard", "addToTopLevel"]
+        const order = ["studioDescription", "askAiBar", "rowTile", "addToTopLevel"]
         let at = -1
         for (const name of order) {
             const next = names.indexOf(name, at + 1)
@@ -219,7 +219,7 @@ TestCase {
             at = next
         }
         // The blocks of the list, reached one by one.
-        const cards = stops.filter(item => item.objectName === "blockCard").map(item => item.Accessible.name)
+        const cards = stops.filter(item => item.objectName === "rowTile").map(item => item.Accessible.name)
         verify(cards.length >= 3, cards.join(", "))
 
         // Return on the ask bar opens Ask-AI; Escape comes back.
@@ -233,7 +233,7 @@ TestCase {
 
         // The Menu key on a block opens its actions; cutting it is one undo step.
         const before = page.blocks.count
-        const block = Walk.tabTo(tc, window, Walk.named("blockCard"), 200, "a block")
+        const block = Walk.tabTo(tc, window, Walk.named("rowTile"), 200, "a block")
         keyClick(Qt.Key_Menu)
         let sheet = null
         tryVerify(() => (sheet = findChild(app, "blockActionsSheet")) !== null && sheet.opened, 2000, "the actions opened")

@@ -126,6 +126,8 @@ TestCase {
     // 200 blocks), discarding edits earlier tests left.
     function openFixture(page, name) {
         const asks = Undo.somethingChanged
+        openedSpy.target = page.studio
+        openedSpy.clear()
         PageRoutes.openStrategy(page, "my_strat_files/" + name + ".json")
         if (asks) {
             const request = findChild(page.parent, "requestDialog")
@@ -133,7 +135,7 @@ TestCase {
             mouseClick(findChild(request.footer, "requestDialogButton_Discard"))
             tryCompare(request, "visible", false)
         }
-        tryVerify(() => page.studio.title.toLowerCase() === name && page.blocks.count > 1, 5000)
+        tryVerify(() => openedSpy.count > 0 && page.studio.title.toLowerCase() === name && page.blocks.count > 1, 5000)
         waitForRendering(page)
         return findChild(page, "blockList")
     }
@@ -190,6 +192,7 @@ TestCase {
     }
 
     SignalSpy { id: editorSpy; signalName: "nodeEditorRequested" }
+    SignalSpy { id: openedSpy; signalName: "opened" }
     SignalSpy { id: actionsSpy; signalName: "nodeActionsRequested" }
 
     // Scrolls the list so that a block row lies under the point of the page at `y`.
@@ -264,5 +267,92 @@ TestCase {
         mouseRelease(page, at.x, at.y + 30)
         compare(actionsSpy.count, 1)
         compare(Undo.canUndo, false)
+    }
+
+    function test_8_a_pin_scrolls_back_to_its_block_in_a_long_strategy() {
+        const page = makePage()
+        const list = openFixture(page, "long")
+        compare(page.blocks.count, 200)
+        // Deep inside the first group (119 assets): its pin leads back 110 rows up.
+        list.positionViewAtIndex(110, ListView.Beginning)
+        tryVerify(() => page.blocks.pins.length === 1)
+        compare(page.blocks.pins[0].label, "Group 0")
+        compare(page.blocks.indexOfPin(0), 0)
+        verify(!list.itemAtIndex(0))
+        const strip = findChild(page, "pinStrip")
+        tryVerify(() => strip.height >= 38) // grown to its pin
+        mouseClick(findChild(page, "pin0"))
+        // The group's row ends under the title bar, with the room the pins keep above it.
+        tryVerify(() => {
+            const item = list.itemAtIndex(0)
+            return item && !list.moving && Math.abs(item.y - list.contentY - (page.pinnedExtent + 118)) <= 2
+                   || item && list.contentY === list.originY
+        }, 3000)
+        const item = list.itemAtIndex(0)
+        verify(item.mapToItem(page, 0, 0).y >= page.pinnedExtent)
+        compare(item.title, "Group 0")
+
+        // From inside Group 4 (rows 150 to 159) its pin leads seven rows up; once the last
+        // scroll (at most one correction of 150 ms) is over.
+        wait(400)
+        list.positionViewAtIndex(157, ListView.Beginning)
+        tryVerify(() => page.blocks.pins.length === 1 && page.blocks.pins[0].label === "Group 4")
+        const near = page.blocks.indexOfPin(0)
+        compare(near, 150)
+        tryVerify(() => strip.height >= 38)
+        mouseClick(findChild(page, "pin0"))
+        tryVerify(() => {
+            const row = list.itemAtIndex(near)
+            return row && !list.moving && Math.abs(row.y - list.contentY - (page.pinnedExtent + 118)) <= 2
+        }, 3000)
+    }
+
+    function test_9_folding_keeps_the_row_in_place() {
+        const page = makePage()
+        const list = openFixture(page, "long")
+        // Group 1's row (the 121st) in the middle of the view.
+        list.positionViewAtIndex(114, ListView.Beginning)
+        waitForRendering(list)
+        const row = list.itemAtIndex(120)
+        verify(row && row.foldable && row.title === "Group 1")
+        const before = row.mapToItem(page, 0, 0).y
+        const fold = findChild(row, "fold")
+        mouseClick(fold)
+        tryCompare(row, "collapsed", true)
+        wait(700) // the fold's animation and its settling
+        compare(row.mapToItem(page, 0, 0).y, before)
+        mouseClick(fold)
+        tryCompare(row, "collapsed", false)
+        wait(700)
+        compare(row.mapToItem(page, 0, 0).y, before)
+        compare(editorSpy.count, 0)
+    }
+
+    function test_9b_a_header_changing_height_keeps_the_rows_or_the_title_in_view() {
+        const page = makePage()
+        const list = openFixture(page, "long")
+        const scene = page.parent
+        const header = list.headerItem
+        // At the top: narrower, the description wraps and the header grows; the title stays
+        // under the title bar.
+        const title = findChild(page, "studioTitle")
+        const tall = header.height
+        scene.anchors.fill = undefined
+        scene.width = 420
+        tryVerify(() => header.height > tall + 10)
+        waitForRendering(list)
+        compare(title.mapToItem(page, 0, 0).y, page.pinnedExtent)
+        verify(findChild(page, "compactTitle").opacity < 1)
+        // Scrolled: the rows on screen stay where they are when the header shrinks again.
+        list.positionViewAtIndex(50, ListView.Beginning)
+        waitForRendering(list)
+        const row = list.itemAtIndex(50)
+        const before = row.mapToItem(page, 0, 0).y
+        scene.width = 900
+        tryVerify(() => header.height === tall)
+        waitForRendering(list)
+        compare(row.mapToItem(page, 0, 0).y, before)
+        tryCompare(findChild(page, "compactTitle"), "opacity", 1)
+        scene.anchors.fill = tc
     }
 }
