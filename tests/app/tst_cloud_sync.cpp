@@ -283,13 +283,20 @@ private slots:
         world.sync->saveSoon(QString(), tree("no path"));
         QCOMPARE(world.clock.pendingCount(), std::size_t(0));
 
-        // A save that does go out shows that nothing was held back before it.
+        // Nor does deleting a sample touch the own strategy whose document has its id.
+        world.sync->remove(QStringLiteral("strat_files/Other.json"));
+
+        // A save and a delete that do go out show that nothing was held back before them.
         world.sync->saveSoon(kOther, tree("Other"));
         world.clock.advance(CloudSync::kSaveDelayMs);
         QTRY_COMPARE(countWrites(world.cloud, "commit"), std::size_t(1));
-        QCOMPARE(world.cloud.writes().size(), std::size_t(1));
-        QCOMPARE(world.cloud.writes()[0].documents,
-                 std::vector<std::string>{"users/anonymous-1/strategies/Other"});
+        world.sync->remove(kOther);
+        QTRY_COMPARE(countWrites(world.cloud, "delete"), std::size_t(1));
+        const std::vector<std::string> other{"users/anonymous-1/strategies/Other"};
+        QCOMPARE(world.cloud.writes().size(), std::size_t(2));
+        QCOMPARE(world.cloud.writes()[0].kind, std::string("commit"));
+        QCOMPARE(world.cloud.writes()[0].documents, other);
+        QCOMPARE(world.cloud.writes()[1].documents, other);
     }
 
     void aDeleteOneSecondAfterAnEditGivesNoCommitAndOneDelete() {

@@ -247,6 +247,28 @@ private slots:
         QCOMPARE(f.navigation.snackBars, QStringList({"loading data for symbols GLD QQQ SPY (3 s)"}));
     }
 
+    // A chosen colour is kept under the lower-cased ticker and read back at the next start;
+    // resetting stores "{}", so the next start draws the palette's colour again.
+    void chosenColoursSurviveARestartUntilReset() {
+        RunFixture f;
+        const auto colourAfterARestart = [](const QString& ticker) {
+            Preferences::forgetInstance();
+            Counter restarted(nullptr);
+            // Asked after the new Counter's own read, so answered after it too.
+            bool read = false;
+            Preferences::getInstance([&read](Preferences*) { read = true; });
+            if (!QTest::qWaitFor([&read] { return read; }, 5000)) return QColor();
+            return restarted.color_for_symbol(ticker);
+        };
+        f.counter->set_color_for_symbol("Spy", QColor::fromRgba(0xFF112233));
+        QTRY_COMPARE(f.prefs.stored().value("colors_override").toString(),
+                     QStringLiteral(R"({"spy":"4279312947"})"));
+        QCOMPARE(colourAfterARestart("SPY"), QColor::fromRgba(0xFF112233));
+        f.counter->reset_colors();
+        QTRY_COMPARE(f.prefs.stored().value("colors_override").toString(), QStringLiteral("{}"));
+        QCOMPARE(colourAfterARestart("SPY"), QColor::fromRgba(0xFF0D9488));
+    }
+
     void noKeyOrNoBlocksStopsBeforeTheRun() {
         RunFixture f(json::parse(R"({"step":"root","name":"Empty","children":[]})").asObject());
         startRun(f, 0);
