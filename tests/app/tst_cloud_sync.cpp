@@ -352,6 +352,25 @@ private slots:
                  json::Value(fixture(QStringLiteral("commit_body.json"))));
     }
 
+    // A name or description that is missing or null is the empty text, never "null".
+    void nameAndDescriptionTexts_data() {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("texts") << R"({"name":"A","description":"B"})" << "A" << "B";
+        QTest::newRow("missing") << "{}" << "" << "";
+        QTest::newRow("null") << R"({"name":null,"description":null})" << "" << "";
+        QTest::newRow("a number") << R"({"name":12,"description":true})" << "12" << "true";
+    }
+    void nameAndDescriptionTexts() {
+        QFETCH(QString, tree);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        const json::Object fields = CloudSync::_fields(json::parse(tree.toStdString()).asObject());
+        QCOMPARE(QString::fromStdString(fields.get("name").asString()), name);
+        QCOMPARE(QString::fromStdString(fields.get("description").asString()), description);
+    }
+
     void documentIds_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("id");
