@@ -415,7 +415,8 @@ private slots:
         const QByteArray listedText = R"({"name": "Listed", "children": [{"ticker": "SPY"}]})";
         world.writeSample(listed, listedText);
         world.writeSample(QStringLiteral("unlisted.json"), R"({"name": "Unlisted"})");
-        world.writeSample(QStringLiteral("changed.json"), R"({"name": "Changed"})");
+        // The extension is read in any letter case.
+        world.writeSample(QStringLiteral("changed.JSON"), R"({"name": "Changed"})");
         world.writeSample(QStringLiteral("notes.txt"), "not a strategy");
         QDir().mkpath(QStringLiteral("strat_files/folder.json"));
 
@@ -440,7 +441,7 @@ private slots:
         QCOMPARE(written, (std::vector<std::string>{"samples/changed", "samples/unlisted"}));
         const auto changed = world.cloud.document("samples/changed");
         QCOMPARE(changed->get("category").asString(), std::string("Other"));
-        QCOMPARE(changed->get("file").asString(), std::string("changed.json"));
+        QCOMPARE(changed->get("file").asString(), std::string("changed.JSON"));
         QCOMPARE(changed->get("json").asString(), std::string(R"({"name":"Changed"})"));
         QVERIFY(lines.contains(QStringLiteral("Sample upload: 2 documents written, 2 there before")));
 
