@@ -361,4 +361,16 @@ TestCase {
         tryCompare(findChild(page, "compactTitle"), "opacity", 1)
         scene.anchors.fill = tc
     }
+
+    function test_9c_another_strategy_opens_at_its_top() {
+        const page = makePage()
+        let list = openFixture(page, "wide")
+        // Scrolled by the user, with the wheel, far down the 45 rows.
+        for (let turn = 0; turn < 6; ++turn)
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -480)
+        tryVerify(() => list.contentY > list.originY + 600 && !list.moving, 5000)
+        list = openFixture(page, "deep")
+        tryCompare(list, "contentY", list.originY)
+        compare(findChild(page, "studioTitle").mapToItem(page, 0, 0).y, page.pinnedExtent)
+    }
 }
