@@ -156,16 +156,15 @@ std::optional<std::string> badBars(const std::vector<Bar>& bars, std::string_vie
 // ---- reading cache files ----
 
 // The number a bar field holds, as the generic reader gives it: integers converted from their
-// exact value, reals as parsed.
-double numberOf(simdjson::ondemand::number n) {
-    switch (n.get_number_type()) {
-    case simdjson::ondemand::number_type::signed_integer:
-        return static_cast<double>(n.get_int64());
-    case simdjson::ondemand::number_type::unsigned_integer:
-        return static_cast<double>(n.get_uint64());
-    default:
-        return n.get_double();
-    }
+// exact value (so "-0" is 0.0), reals as parsed. Read as a double in every case: this simdjson's
+// get_number() gives 0 for a real with very many digits, and the correctly rounded double of an
+// integer's text is the double its exact value converts to.
+std::optional<double> numberOf(simdjson::ondemand::value value) {
+    const std::string_view token = value.raw_json_token();
+    double x;
+    if (value.get_double().get(x) != simdjson::SUCCESS) return std::nullopt;
+    if (x == 0.0 && token.find_first_of(".eE") == std::string_view::npos) x = 0.0;
+    return x;
 }
 
 // One parser per thread: it keeps its buffers, sized for the largest file so far, between reads.
@@ -209,12 +208,10 @@ std::optional<std::vector<Bar>> fastBars(const char* data, std::size_t size) {
             std::string_view text;
             bool isText = false;
             switch (type) {
-            case ondemand::json_type::number: {
-                ondemand::number n;
-                if (value.get_number().get(n) != SUCCESS) return std::nullopt;
-                number = numberOf(n);
+            case ondemand::json_type::number:
+                number = numberOf(value);
+                if (!number) return std::nullopt;
                 break;
-            }
             case ondemand::json_type::string:
                 if (value.get_string().get(text) != SUCCESS) return std::nullopt;
                 isText = true;
@@ -224,9 +221,11 @@ std::optional<std::vector<Bar>> fastBars(const char* data, std::size_t size) {
                 if (value.get_bool().get(b) != SUCCESS) return std::nullopt;
                 break;
             }
-            case ondemand::json_type::null:
-                if (!value.is_null()) return std::nullopt;
+            case ondemand::json_type::null: {
+                bool isNull = false;
+                if (value.is_null().get(isNull) != SUCCESS || !isNull) return std::nullopt;
                 break;
+            }
             default:
                 return std::nullopt;
             }

@@ -9,7 +9,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace kestrow;
 using namespace kestrow::testing;
@@ -320,6 +322,61 @@ private slots:
         QVERIFY(!f.counter->loading());
         QCOMPARE(f.navigation.snackBars,
                  QStringList({"No Alpaca key: add your own Alpaca API key and secret in Settings (3 s)"}));
+    }
+
+    // One runner's runs hand their working memory on to the next: runs of other sizes after
+    // each other, and one failing in between, give exactly what fresh runs give.
+    void runsOfOneRunnerMatchFreshRuns() {
+        fakes::FakeMarketData market;
+        for (const char* symbol : {"SPY", "QQQ", "TLT"}) {
+            json::Array bars;
+            const QDate first(2024, 1, 1);
+            // TLT starts later, so that its bars need an index that a run after it must not see.
+            for (int day = symbol[0] == 'T' ? 10 : 0, i = 0; day < 60; ++day) {
+                const QDate date = first.addDays(day);
+                if (date.dayOfWeek() > 5) continue;
+                const double price = 100 + 10 * std::sin(i++ * (symbol[0] == 'T' ? 0.7 : 0.3));
+                bars.push_back(fakes::FakeMarketData::bar(
+                    date.toString(Qt::ISODate).toStdString(), price, price + 1, price - 1, price));
+            }
+            market.addPage(symbol, bars);
+        }
+        qputenv("KESTROW_MARKET_DATA_URL", QByteArray::fromStdString(market.baseUrl()));
+        const auto unset = qScopeGuard([] { qunsetenv("KESTROW_MARKET_DATA_URL"); });
+        RunFixture f;
+        const MarketDataOptions options;
+        const auto request = [&](const char* tree, const char* tradeAt) {
+            return json::parse(std::string(R"({"params":{"from":"2024-01-01","to":"2024-02-29",)") +
+                               R"("apikey":"k","apisecret":"s","trade_at":")" + tradeAt +
+                               R"("},"data":)" + tree + "}")
+                .asObject();
+        };
+        const char* both = R"({"step":"root","name":"B","children":[{"step":"wt-cash-equal",
+            "children":[{"step":"asset","ticker":"QQQ"},{"step":"asset","ticker":"TLT"}]}]})";
+        const char* one = R"({"step":"root","name":"O","children":[{"step":"asset","ticker":"QQQ"}]})";
+        const char* late = R"({"step":"root","name":"L","children":[{"step":"if","children":[
+            {"step":"if-child","is-else-condition?":false,"lhs-fn":"moving-average-price",
+             "lhs-window-days":"200","lhs-val":"QQQ","comparator":"gt","rhs-fn":"current-price",
+             "rhs-val":"QQQ","children":[{"step":"asset","ticker":"TLT"}]},
+            {"step":"if-child","is-else-condition?":true,"children":[{"step":"asset","ticker":"QQQ"}]}]}]})";
+        const std::vector<json::Object> requests = {request(both, "close"), request(one, "open"),
+                                                    request(late, "close"), request(both, "open"),
+                                                    request(both, "close")};
+        const BacktestRunner runner = workerRunner();
+        for (const json::Object& r : requests) {
+            std::optional<BacktestOutcome> outcome;
+            runBacktestInWorker(r, &f.navigation, [&](const BacktestOutcome& o) { outcome = o; },
+                                options);
+            QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+            std::optional<BacktestOutcome> pooled;
+            runner(r, &f.navigation, [&](const BacktestOutcome& o) { pooled = o; });
+            QVERIFY(QTest::qWaitFor([&] { return pooled.has_value(); }, 10000));
+            QCOMPARE(bool(pooled->error), bool(outcome->error));
+            if (outcome->error)
+                QCOMPARE(runErrorText(pooled->error), runErrorText(outcome->error));
+            else
+                QCOMPARE(json::encode(pooled->result), json::encode(outcome->result));
+        }
     }
 
     // The real worker against the fake market-data service: bars fetched with the key pair,

@@ -50,4 +50,34 @@ TestCase {
         compare(title(1, "ownCard"), "Beta Hedge")
         compare(title(2, "sampleCard"), "Big Tech Momentum")
     }
+
+    // In a wide window a card swiped aside stays inside its column: the margin beside it shows
+    // the page, not the card.
+    Component { id: wideLibraryComponent; MobileLibraryPage { width: 1400; height: 800 } }
+    function test_a_swiped_card_stays_in_its_column() {
+        tc.width = 1400
+        try {
+            const page = createTemporaryObject(wideLibraryComponent, tc)
+            waitForRendering(page)
+            const list = findChild(page, "libraryList")
+            const card = findChild(list.itemAtIndex(0), "ownCard")
+            verify(card)
+            const box = card.mapToItem(page, 0, 0, card.width, card.height)
+            verify(box.x > 100, "there is a margin: " + box.x)
+            const y = box.y + box.height / 2
+            const before = grabImage(page)
+            const margin = before.pixel(box.x - 40, y)
+            mousePress(page, box.x + box.width - 20, y)
+            for (let step = 1; step <= 10; ++step)
+                mouseMove(page, box.x + box.width - 20 - 40 * step, y)
+            waitForRendering(page)
+            const during = grabImage(page)
+            compare(String(during.pixel(box.x - 40, y)), String(margin))
+            compare(String(during.pixel(box.x - 2, y)), String(before.pixel(box.x - 2, y)))
+            mouseMove(page, box.x + box.width - 20, y)
+            mouseRelease(page, box.x + box.width - 20, y)
+        } finally {
+            tc.width = 800
+        }
+    }
 }

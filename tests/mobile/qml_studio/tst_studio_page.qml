@@ -310,6 +310,8 @@ TestCase {
     function test_9_folding_keeps_the_row_in_place() {
         const page = makePage()
         const list = openFixture(page, "long")
+        editorSpy.target = page
+        editorSpy.clear()
         // Group 1's row (the 121st) in the middle of the view.
         list.positionViewAtIndex(114, ListView.Beginning)
         waitForRendering(list)
@@ -325,7 +327,11 @@ TestCase {
         tryCompare(row, "collapsed", false)
         wait(700)
         compare(row.mapToItem(page, 0, 0).y, before)
+        // A quick second click lands on the fold button again, never on the card under it.
+        mouseDoubleClickSequence(fold)
+        wait(700)
         compare(editorSpy.count, 0)
+        compare(row.mapToItem(page, 0, 0).y, before)
     }
 
     function test_9b_a_header_changing_height_keeps_the_rows_or_the_title_in_view() {
@@ -354,5 +360,17 @@ TestCase {
         compare(row.mapToItem(page, 0, 0).y, before)
         tryCompare(findChild(page, "compactTitle"), "opacity", 1)
         scene.anchors.fill = tc
+    }
+
+    function test_9c_another_strategy_opens_at_its_top() {
+        const page = makePage()
+        let list = openFixture(page, "wide")
+        // Scrolled by the user, with the wheel, far down the 45 rows.
+        for (let turn = 0; turn < 6; ++turn)
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -480)
+        tryVerify(() => list.contentY > list.originY + 600 && !list.moving, 5000)
+        list = openFixture(page, "deep")
+        tryCompare(list, "contentY", list.originY)
+        compare(findChild(page, "studioTitle").mapToItem(page, 0, 0).y, page.pinnedExtent)
     }
 }
