@@ -60,7 +60,8 @@ std::vector<std::string> strategySymbols(const Object& tree) {
     return symbols;
 }
 
-json::Object handleBacktestRequest(const Value& request, const MarketDataOptions& options) {
+json::Object handleBacktestRequest(const Value& request, const MarketDataOptions& options,
+                                   BacktestBuffers* buffers) {
     if (!request.isObject()) throw TypeError("a backtest request must be a map");
     const Object req = request.asObject();
     const Value paramsValue = req.get("params");
@@ -102,6 +103,7 @@ json::Object handleBacktestRequest(const Value& request, const MarketDataOptions
     const double initialCash = numbers::parseDouble(cashText);
     const Value* tradeAt = params.find("trade_at");
     const bool atClose = tradeAt && tradeAt->isString() && tradeAt->asString() == "close";
+    if (buffers) return runBacktest(tree, bars, from, to, atClose, initialCash, slippageBps, *buffers);
     return runBacktest(tree, bars, from, to, atClose, initialCash, slippageBps);
 }
 

@@ -11,6 +11,8 @@
 
 namespace kestrow {
 
+struct BacktestBuffers;
+
 inline constexpr const char* kInitialCashMessage = "the initial cash must be a positive amount";
 inline constexpr const char* kSlippageMessage =
     "the slippage must be at least 0 and below 10000 basis points";
@@ -30,8 +32,10 @@ void refuseSlippage(double bps);
 // "params" or "data" that is not a map is a TypeError. Refused before any bar is loaded: a
 // "from" or "to" that is not a calendar day written YYYY-MM-DD, a "from" after the "to", and an
 // initial cash that is a number but not a finite one above 0 (kInitialCashMessage); a cash that
-// is no number fails with "Invalid double" after loading.
+// is no number fails with "Invalid double" after loading. With `buffers`, the run works in their
+// memory (see BacktestBuffers).
 json::Object handleBacktestRequest(const json::Value& request,
-                                   const MarketDataOptions& options = {});
+                                   const MarketDataOptions& options = {},
+                                   BacktestBuffers* buffers = nullptr);
 
 } // namespace kestrow

@@ -29,7 +29,31 @@ QString kindOf(const std::exception& e) {
     return QStringLiteral("Error");
 }
 
+// Runs of one runner mostly follow each other: one spare set is enough, more would only hold
+// memory.
+constexpr std::size_t kSpareBuffers = 1;
+
 } // namespace
+
+BacktestBufferPool::BacktestBufferPool() = default;
+BacktestBufferPool::~BacktestBufferPool() = default;
+
+std::unique_ptr<BacktestBuffers> BacktestBufferPool::take() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            auto buffers = std::move(spare_.back());
+            spare_.pop_back();
+            return buffers;
+        }
+    }
+    return std::make_unique<BacktestBuffers>();
+}
+
+void BacktestBufferPool::giveBack(std::unique_ptr<BacktestBuffers> buffers) {
+    const std::lock_guard lock(mutex_);
+    if (buffers && spare_.size() < kSpareBuffers) spare_.push_back(std::move(buffers));
+}
 
 QString runErrorText(std::exception_ptr error) {
     try {
@@ -76,20 +100,22 @@ QString runErrorMessage(std::exception_ptr error) {
 }
 
 void runBacktestInWorker(const json::Object& request, QObject* context, BacktestDone done,
-                         MarketDataOptions options) {
+                         MarketDataOptions options, std::shared_ptr<BacktestBufferPool> pool) {
     std::string text = json::encode(request);
     // The answer is posted to the application object, which outlives every context; the guard is
     // read there, on the event loop, so a context destroyed meanwhile simply gets nothing.
     QPointer<QObject> guard(context);
     std::thread([text = std::move(text), guard = std::move(guard), done = std::move(done),
-                 options = std::move(options)]() mutable {
+                 options = std::move(options), pool = std::move(pool)]() mutable {
         BacktestOutcome outcome;
+        std::unique_ptr<BacktestBuffers> buffers = pool ? pool->take() : nullptr;
         try {
-            outcome.result = handleBacktestRequest(json::parse(text), options);
+            outcome.result = handleBacktestRequest(json::parse(text), options, buffers.get());
         } catch (...) {
             outcome.error = std::current_exception();
             outcome.result = json::Object();
         }
+        if (pool) pool->giveBack(std::move(buffers));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard = std::move(guard), done = std::move(done), outcome = std::move(outcome)] {
@@ -100,8 +126,9 @@ void runBacktestInWorker(const json::Object& request, QObject* context, Backtest
 }
 
 BacktestRunner workerRunner() {
-    return [](const json::Object& request, QObject* context, BacktestDone done) {
-        runBacktestInWorker(request, context, std::move(done));
+    return [pool = std::make_shared<BacktestBufferPool>()](const json::Object& request,
+                                                           QObject* context, BacktestDone done) {
+        runBacktestInWorker(request, context, std::move(done), {}, pool);
     };
 }
 

@@ -12,6 +12,9 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace kestrow {
 
@@ -29,11 +32,30 @@ struct BacktestOutcome {
 
 using BacktestDone = std::function<void(const BacktestOutcome&)>;
 
+struct BacktestBuffers;
+
+// The working memory that a runner's runs hand on to the next one, so that a run after the first
+// reuses the pages of the one before instead of faulting in fresh ones. Runs that overlap each
+// take their own.
+class BacktestBufferPool {
+public:
+    BacktestBufferPool();
+    ~BacktestBufferPool();
+    std::unique_ptr<BacktestBuffers> take();
+    void giveBack(std::unique_ptr<BacktestBuffers> buffers);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<BacktestBuffers>> spare_;
+};
+
 // Starts the run and returns at once. `done` runs on the event loop once the run ends, unless
 // `context` has been destroyed by then. The request is encoded here, so edits made to it (or
 // to the tree it came from) after this call never reach the run.
+// With `pool`, the run works in memory taken from it and gives it back when it ends.
 void runBacktestInWorker(const json::Object& request, QObject* context, BacktestDone done,
-                         MarketDataOptions options = {});
+                         MarketDataOptions options = {},
+                         std::shared_ptr<BacktestBufferPool> pool = {});
 
 // The text of a run's failure, secrets masked: a BacktestException's message alone, any other
 // error's kind before its message ("HttpError: could not load ...").
@@ -60,6 +82,7 @@ QString runErrorMessage(std::exception_ptr error);
 // How a caller starts a run; tests put a scripted one in its place.
 using BacktestRunner =
     std::function<void(const json::Object& request, QObject* context, BacktestDone done)>;
+// Runs in the worker, each runner with a pool of its own.
 BacktestRunner workerRunner();
 
 } // namespace kestrow

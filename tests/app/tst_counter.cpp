@@ -5,8 +5,13 @@
 #include "tables/output.h"
 #include "run/offset_providor.h"
 
+#include <QJsonValue>
 #include <QScopeGuard>
 #include <QSignalSpy>
+
+#include <cmath>
+#include <memory>
+#include <optional>
 
 using namespace kestrow;
 using namespace kestrow::testing;
@@ -32,6 +37,17 @@ void startRun(RunFixture& f, std::size_t expectedCalls) {
     f.advance(200);
     QVERIFY(f.waitForCalls(expectedCalls));
     if (expectedCalls == 0) QVERIFY(QTest::qWaitFor([&f] { return !f.counter->loading(); }, 2000));
+}
+
+// A Counter as the next start makes it, once it has read the stored preferences.
+std::unique_ptr<Counter> restartedCounter() {
+    Preferences::forgetInstance();
+    auto counter = std::make_unique<Counter>(nullptr);
+    // Asked after the new Counter's own read, so answered after it too.
+    bool read = false;
+    Preferences::getInstance([&read](Preferences*) { read = true; });
+    if (!QTest::qWaitFor([&read] { return read; }, 5000)) qFatal("the preferences were not read");
+    return counter;
 }
 
 } // namespace
@@ -247,6 +263,52 @@ private slots:
         QCOMPARE(f.navigation.snackBars, QStringList({"loading data for symbols GLD QQQ SPY (3 s)"}));
     }
 
+    // The trade settings come back from the preferences at start; a value that is not a
+    // boolean counts as missing, which means on.
+    void tradeSettingsAreReadAtStart_data() {
+        QTest::addColumn<QJsonValue>("atClose");
+        QTest::addColumn<QJsonValue>("slippage");
+        QTest::addColumn<bool>("readAtClose");
+        QTest::addColumn<bool>("readSlippage");
+        QTest::newRow("stored off") << QJsonValue(false) << QJsonValue(false) << false << false;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined)
+                                 << QJsonValue(QJsonValue::Undefined) << true << true;
+        QTest::newRow("not booleans") << QJsonValue("false") << QJsonValue(0) << true << true;
+    }
+    void tradeSettingsAreReadAtStart() {
+        QFETCH(QJsonValue, atClose);
+        QFETCH(QJsonValue, slippage);
+        QFETCH(bool, readAtClose);
+        QFETCH(bool, readSlippage);
+        RunFixture f;
+        bool written = false;
+        Preferences::getInstance([&](Preferences* prefs) {
+            if (!atClose.isUndefined()) prefs->set("trade_at_close", atClose);
+            if (!slippage.isUndefined()) prefs->set("slippage_1bp", slippage);
+            prefs->set("written", true, [&written](bool) { written = true; });
+        });
+        QTRY_VERIFY(written);
+        const auto counter = restartedCounter();
+        QCOMPARE(counter->atClose(), readAtClose);
+        QCOMPARE(counter->slippage1bp(), readSlippage);
+    }
+
+    // A chosen colour is kept under the lower-cased ticker and read back at the next start;
+    // resetting stores "{}", so the next start draws the palette's colour again.
+    void chosenColoursSurviveARestartUntilReset() {
+        RunFixture f;
+        const auto colourAfterARestart = [](const QString& ticker) {
+            return restartedCounter()->color_for_symbol(ticker);
+        };
+        f.counter->set_color_for_symbol("Spy", QColor::fromRgba(0xFF112233));
+        QTRY_COMPARE(f.prefs.stored().value("colors_override").toString(),
+                     QStringLiteral(R"({"spy":"4279312947"})"));
+        QCOMPARE(colourAfterARestart("SPY"), QColor::fromRgba(0xFF112233));
+        f.counter->reset_colors();
+        QTRY_COMPARE(f.prefs.stored().value("colors_override").toString(), QStringLiteral("{}"));
+        QCOMPARE(colourAfterARestart("SPY"), QColor::fromRgba(0xFF0D9488));
+    }
+
     void noKeyOrNoBlocksStopsBeforeTheRun() {
         RunFixture f(json::parse(R"({"step":"root","name":"Empty","children":[]})").asObject());
         startRun(f, 0);
@@ -260,6 +322,61 @@ private slots:
         QVERIFY(!f.counter->loading());
         QCOMPARE(f.navigation.snackBars,
                  QStringList({"No Alpaca key: add your own Alpaca API key and secret in Settings (3 s)"}));
+    }
+
+    // One runner's runs hand their working memory on to the next: runs of other sizes after
+    // each other, and one failing in between, give exactly what fresh runs give.
+    void runsOfOneRunnerMatchFreshRuns() {
+        fakes::FakeMarketData market;
+        for (const char* symbol : {"SPY", "QQQ", "TLT"}) {
+            json::Array bars;
+            const QDate first(2024, 1, 1);
+            // TLT starts later, so that its bars need an index that a run after it must not see.
+            for (int day = symbol[0] == 'T' ? 10 : 0, i = 0; day < 60; ++day) {
+                const QDate date = first.addDays(day);
+                if (date.dayOfWeek() > 5) continue;
+                const double price = 100 + 10 * std::sin(i++ * (symbol[0] == 'T' ? 0.7 : 0.3));
+                bars.push_back(fakes::FakeMarketData::bar(
+                    date.toString(Qt::ISODate).toStdString(), price, price + 1, price - 1, price));
+            }
+            market.addPage(symbol, bars);
+        }
+        qputenv("KESTROW_MARKET_DATA_URL", QByteArray::fromStdString(market.baseUrl()));
+        const auto unset = qScopeGuard([] { qunsetenv("KESTROW_MARKET_DATA_URL"); });
+        RunFixture f;
+        const MarketDataOptions options;
+        const auto request = [&](const char* tree, const char* tradeAt) {
+            return json::parse(std::string(R"({"params":{"from":"2024-01-01","to":"2024-02-29",)") +
+                               R"("apikey":"k","apisecret":"s","trade_at":")" + tradeAt +
+                               R"("},"data":)" + tree + "}")
+                .asObject();
+        };
+        const char* both = R"({"step":"root","name":"B","children":[{"step":"wt-cash-equal",
+            "children":[{"step":"asset","ticker":"QQQ"},{"step":"asset","ticker":"TLT"}]}]})";
+        const char* one = R"({"step":"root","name":"O","children":[{"step":"asset","ticker":"QQQ"}]})";
+        const char* late = R"({"step":"root","name":"L","children":[{"step":"if","children":[
+            {"step":"if-child","is-else-condition?":false,"lhs-fn":"moving-average-price",
+             "lhs-window-days":"200","lhs-val":"QQQ","comparator":"gt","rhs-fn":"current-price",
+             "rhs-val":"QQQ","children":[{"step":"asset","ticker":"TLT"}]},
+            {"step":"if-child","is-else-condition?":true,"children":[{"step":"asset","ticker":"QQQ"}]}]}]})";
+        const std::vector<json::Object> requests = {request(both, "close"), request(one, "open"),
+                                                    request(late, "close"), request(both, "open"),
+                                                    request(both, "close")};
+        const BacktestRunner runner = workerRunner();
+        for (const json::Object& r : requests) {
+            std::optional<BacktestOutcome> outcome;
+            runBacktestInWorker(r, &f.navigation, [&](const BacktestOutcome& o) { outcome = o; },
+                                options);
+            QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+            std::optional<BacktestOutcome> pooled;
+            runner(r, &f.navigation, [&](const BacktestOutcome& o) { pooled = o; });
+            QVERIFY(QTest::qWaitFor([&] { return pooled.has_value(); }, 10000));
+            QCOMPARE(bool(pooled->error), bool(outcome->error));
+            if (outcome->error)
+                QCOMPARE(runErrorText(pooled->error), runErrorText(outcome->error));
+            else
+                QCOMPARE(json::encode(pooled->result), json::encode(outcome->result));
+        }
     }
 
     // The real worker against the fake market-data service: bars fetched with the key pair,
