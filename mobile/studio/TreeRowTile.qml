@@ -139,10 +139,16 @@ Item {
             icon.height: 18
             rotation: row.collapsed ? -90 : 0
             Behavior on rotation { NumberAnimation { duration: 150 } }
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: row.collapsed ? "Expand" : "Collapse"
-            Accessible.name: ToolTip.text
+            // A tip of its own: the shared one keeps the text it was shown with, so after a
+            // click it went on reading "Expand" over an unfolded block.
+            ToolTip {
+                id: foldTip
+                objectName: "foldTip"
+                visible: parent.hovered
+                delay: 600
+                text: row.collapsed ? "Expand" : "Collapse"
+            }
+            Accessible.name: foldTip.text
             onClicked: row.ListView.view.model.toggleFold(row.index)
         }
     }
