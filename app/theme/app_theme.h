@@ -122,9 +122,13 @@ class AppTheme : public QObject {
     Q_PROPERTY(int fontDisplay READ fontDisplay CONSTANT)
     Q_PROPERTY(int spacingXxs READ spacingXxs CONSTANT)
     Q_PROPERTY(int spacingXs READ spacingXs CONSTANT)
+    Q_PROPERTY(int spacingTight READ spacingTight CONSTANT)
     Q_PROPERTY(int spacingS READ spacingS CONSTANT)
+    Q_PROPERTY(int spacingSnug READ spacingSnug CONSTANT)
     Q_PROPERTY(int spacingM READ spacingM CONSTANT)
+    Q_PROPERTY(int spacingCard READ spacingCard CONSTANT)
     Q_PROPERTY(int spacingL READ spacingL CONSTANT)
+    Q_PROPERTY(int spacingWide READ spacingWide CONSTANT)
     Q_PROPERTY(int spacingXl READ spacingXl CONSTANT)
     Q_PROPERTY(int radiusSwatch READ radiusSwatch CONSTANT)
     Q_PROPERTY(int radiusXs READ radiusXs CONSTANT)
@@ -236,9 +240,13 @@ public:
     static int fontDisplay() { return theme::fontDisplay; }
     static int spacingXxs() { return theme::spacingXxs; }
     static int spacingXs() { return theme::spacingXs; }
+    static int spacingTight() { return theme::spacingTight; }
     static int spacingS() { return theme::spacingS; }
+    static int spacingSnug() { return theme::spacingSnug; }
     static int spacingM() { return theme::spacingM; }
+    static int spacingCard() { return theme::spacingCard; }
     static int spacingL() { return theme::spacingL; }
+    static int spacingWide() { return theme::spacingWide; }
     static int spacingXl() { return theme::spacingXl; }
     static int radiusSwatch() { return theme::radiusSwatch; }
     static int radiusXs() { return theme::radiusXs; }

@@ -129,11 +129,18 @@ inline constexpr int fontHeadlineLarge = 26;
 inline constexpr int fontDisplay = 28;
 
 // ---- spacing ----
+// Four steps sit between the sizes: the gap between a legend's swatch and its label or a title
+// and its line (tight), between an icon and its text (snug), inside cards and snack bars (card),
+// and the side margins of sheets and the library list (wide).
 inline constexpr int spacingXxs = 2;
 inline constexpr int spacingXs = 4;
+inline constexpr int spacingTight = 6;
 inline constexpr int spacingS = 8;
+inline constexpr int spacingSnug = 10;
 inline constexpr int spacingM = 12;
+inline constexpr int spacingCard = 14;
 inline constexpr int spacingL = 16;
+inline constexpr int spacingWide = 20;
 inline constexpr int spacingXl = 24;
 
 // ---- corner radii (a round dot or chip takes half its height instead) ----

@@ -16,7 +16,7 @@ Column {
     signal actionRequested(string request)
     signal closeRequested()
 
-    spacing: 8
+    spacing: AppTheme.spacingS
 
     TextArea {
         objectName: "answerText"
@@ -36,7 +36,7 @@ Column {
         visible: view.showActions
         anchors.right: parent.right
         width: Math.min(implicitWidth, view.width)
-        spacing: 8
+        spacing: AppTheme.spacingS
         Button {
             objectName: "answerClose"
             text: "Close"
@@ -51,7 +51,7 @@ Column {
             highlighted: true
             text: view.actionLabel
             contentItem: RowLayout {
-                spacing: 6
+                spacing: AppTheme.spacingTight
                 Icon {
                     glyph: "sparkle"
                     color: AppTheme.onPrimary

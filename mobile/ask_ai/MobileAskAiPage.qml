@@ -36,8 +36,8 @@ Page {
         Material.background: page.Material.backgroundColor
         Material.foreground: page.Material.foreground
         RowLayout {
-            anchors { fill: parent; leftMargin: 4; rightMargin: 16 }
-            spacing: 8
+            anchors { fill: parent; leftMargin: AppTheme.spacingXs; rightMargin: AppTheme.spacingL }
+            spacing: AppTheme.spacingS
             IconButton {
                 objectName: "askAiClose"
                 icon.source: "../common/icons/close.svg"
@@ -67,8 +67,8 @@ Page {
         Rectangle {
             objectName: "modeSwitch"
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
-            Layout.bottomMargin: 4
+            Layout.topMargin: AppTheme.spacingS
+            Layout.bottomMargin: AppTheme.spacingXs
             implicitWidth: segments.implicitWidth + 2
             implicitHeight: 38
             radius: height / 2
@@ -120,11 +120,11 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: 12
-            topMargin: 12
-            bottomMargin: 16
-            leftMargin: 16
-            rightMargin: 16
+            spacing: AppTheme.spacingM
+            topMargin: AppTheme.spacingM
+            bottomMargin: AppTheme.spacingL
+            leftMargin: AppTheme.spacingL
+            rightMargin: AppTheme.spacingL
             model: ask.turns
             ScrollBar.vertical: ScrollBar {}
 
@@ -136,7 +136,7 @@ Page {
                 required property string actionRequest
                 required property bool showActions
                 width: list.width - list.leftMargin - list.rightMargin
-                spacing: 10
+                spacing: AppTheme.spacingSnug
                 UserBubble {
                     Layout.fillWidth: true
                     text: turn.question
@@ -154,13 +154,13 @@ Page {
 
             footer: ColumnLayout {
                 width: list.width - list.leftMargin - list.rightMargin
-                spacing: 12
+                spacing: AppTheme.spacingM
 
                 UserBubble {
                     objectName: "pendingBubble"
                     visible: ask.pendingRequest.length > 0
                     Layout.fillWidth: true
-                    Layout.topMargin: list.count > 0 ? 12 : 0
+                    Layout.topMargin: list.count > 0 ? AppTheme.spacingM : 0
                     text: ask.pendingRequest
                 }
                 Label {
@@ -199,11 +199,11 @@ Page {
                     ColumnLayout {
                         id: section
                         width: parent.width
-                        spacing: 12
+                        spacing: AppTheme.spacingM
                         ColumnLayout {
                             visible: ask.busy
                             Layout.fillWidth: true
-                            spacing: 6
+                            spacing: AppTheme.spacingTight
                             ProgressBar {
                                 objectName: "busyBar"
                                 indeterminate: true
@@ -241,8 +241,8 @@ Page {
             Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
             RowLayout {
                 id: inputRow
-                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 12 }
-                spacing: 8
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: AppTheme.spacingL; rightMargin: AppTheme.spacingM }
+                spacing: AppTheme.spacingS
                 ScrollView {
                     id: fieldScroll
                     Layout.fillWidth: true

@@ -17,8 +17,8 @@ Rectangle {
 
     ColumnLayout {
         id: content
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
-        spacing: 12
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: AppTheme.spacingL }
+        spacing: AppTheme.spacingM
 
         Label {
             textFormat: Text.PlainText
@@ -89,7 +89,7 @@ Rectangle {
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight
-            spacing: 8
+            spacing: AppTheme.spacingS
             Button {
                 objectName: "discardProposal"
                 text: "Discard"

@@ -32,7 +32,7 @@ Column {
             Label {
                 id: line
                 textFormat: Text.PlainText
-                anchors { left: marker.right; right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                anchors { left: marker.right; right: parent.right; rightMargin: AppTheme.spacingS; verticalCenter: parent.verticalCenter }
                 text: parent.text
                 wrapMode: Text.Wrap
                 font.strikeout: kind < 0

@@ -22,10 +22,10 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     header: RowLayout {
-        spacing: 12
+        spacing: AppTheme.spacingM
         Image {
-            Layout.leftMargin: 24
-            Layout.topMargin: 24
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.topMargin: AppTheme.spacingXl
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
             sourceSize: Qt.size(48, 48)
@@ -33,8 +33,8 @@ Dialog {
         }
         Label {
             Layout.fillWidth: true
-            Layout.topMargin: 24
-            Layout.rightMargin: 24
+            Layout.topMargin: AppTheme.spacingXl
+            Layout.rightMargin: AppTheme.spacingXl
             text: "Something went wrong"
             font.pixelSize: AppTheme.fontHeadlineSmall
             wrapMode: Text.Wrap
@@ -43,7 +43,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 16
+        spacing: AppTheme.spacingL
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: titleLabel.implicitHeight + 24
@@ -53,7 +53,7 @@ Dialog {
                 id: titleLabel
                 textFormat: Text.PlainText
                 objectName: "crashPopupTitle"
-                anchors { fill: parent; margins: 12 }
+                anchors { fill: parent; margins: AppTheme.spacingM }
                 text: popup.reportTitle
                 font.family: "monospace"
                 // Words stay whole; only a word wider than the box is broken.

@@ -96,8 +96,8 @@ Page {
                 visible: row.expanded
                 width: parent.width - 32
                 x: 16
-                spacing: 8
-                bottomPadding: 12
+                spacing: AppTheme.spacingS
+                bottomPadding: AppTheme.spacingM
                 Button {
                     text: "Copy report"
                     onClicked: CrashReports.copyReport(row.modelData.text)
@@ -108,7 +108,7 @@ Page {
                     radius: AppTheme.radiusTag
                     color: AppTheme.surfaceContainer
                     ScrollView {
-                        anchors { fill: parent; margins: 8 }
+                        anchors { fill: parent; margins: AppTheme.spacingS }
                         clip: true
                         TextArea {
                             id: reportText

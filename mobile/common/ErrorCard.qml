@@ -13,8 +13,8 @@ Rectangle {
     color: AppTheme.errorContainer
     RowLayout {
         id: row
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
-        spacing: 10
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: AppTheme.spacingM }
+        spacing: AppTheme.spacingSnug
         Icon { glyph: "error_outline"; color: AppTheme.errorEmphasis; Layout.alignment: Qt.AlignTop }
         Label {
             textFormat: Text.PlainText

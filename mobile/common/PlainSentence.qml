@@ -60,8 +60,8 @@ Flow {
                         height: 32
                         topInset: 2
                         bottomInset: 2
-                        leftPadding: 8
-                        rightPadding: 8
+                        leftPadding: AppTheme.spacingS
+                        rightPadding: AppTheme.spacingS
                         font.pixelSize: AppTheme.fontTitleSmall
                         font.capitalization: Font.MixedCase
                         Material.foreground: Material.primary

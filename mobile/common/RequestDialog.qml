@@ -62,7 +62,7 @@ Dialog {
 
     ColumnLayout {
         width: parent.width
-        spacing: 16
+        spacing: AppTheme.spacingL
         Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true

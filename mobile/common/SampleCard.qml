@@ -16,13 +16,13 @@ TapCard {
     // Tab reaches each card; Return or Space opens it.
     text: field("title")
     Accessible.description: "Opens it in the studio"
-    padding: 14
+    padding: AppTheme.spacingCard
     highlighted: field("open")
     frame.fill: "transparent"
     onClicked: PageRoutes.openStrategy(card, card.field("path"))
 
     contentItem: ColumnLayout {
-        spacing: 8
+        spacing: AppTheme.spacingS
         CardHeading {
             Layout.fillWidth: true
             title: card.field("title")
@@ -45,7 +45,7 @@ TapCard {
         RowLayout {
             visible: card.field("hasFigures")
             Layout.fillWidth: true
-            spacing: 8
+            spacing: AppTheme.spacingS
             Repeater {
                 model: [
                     { label: "Annual return", value: card.field("annual"), color: card.field("gain") ? AppTheme.gain : AppTheme.loss },

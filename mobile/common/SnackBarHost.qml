@@ -45,14 +45,14 @@ Popup {
     }
 
     contentItem: RowLayout {
-        spacing: 4
+        spacing: AppTheme.spacingXs
         Label {
             textFormat: Text.PlainText
             objectName: "snackBarText"
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.topMargin: 14
-            Layout.bottomMargin: 14
+            Layout.leftMargin: AppTheme.spacingL
+            Layout.topMargin: AppTheme.spacingCard
+            Layout.bottomMargin: AppTheme.spacingCard
             text: NavigationService.snackBarText
             color: AppTheme.inverseOnSurface
             wrapMode: Text.Wrap

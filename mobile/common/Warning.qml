@@ -25,7 +25,7 @@ Rectangle {
     Label {
         id: label
         textFormat: Text.PlainText
-        anchors { left: icon.right; leftMargin: 10; right: parent.right; rightMargin: 12; top: parent.top; topMargin: 12 }
+        anchors { left: icon.right; leftMargin: AppTheme.spacingSnug; right: parent.right; rightMargin: AppTheme.spacingM; top: parent.top; topMargin: AppTheme.spacingM }
         wrapMode: Text.Wrap
         color: AppTheme.onWarningContainer
     }

@@ -9,7 +9,7 @@ import Kestrow
 ColumnLayout {
     id: discover
     objectName: "discover"
-    spacing: 12
+    spacing: AppTheme.spacingM
 
     MobileDiscoverModel { id: shelves }
 
@@ -23,7 +23,7 @@ ColumnLayout {
         text: "Discover"
         font.pixelSize: AppTheme.fontHeadlineSmall
         font.weight: Font.DemiBold
-        Layout.leftMargin: 16
+        Layout.leftMargin: AppTheme.spacingL
     }
 
     Repeater {
@@ -38,12 +38,12 @@ ColumnLayout {
 
             ColumnLayout {
                 id: bandColumn
-                anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 12 }
-                spacing: 6
+                anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: AppTheme.spacingM }
+                spacing: AppTheme.spacingTight
                 RowLayout {
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 8
-                    spacing: 10
+                    Layout.leftMargin: AppTheme.spacingL
+                    Layout.rightMargin: AppTheme.spacingS
+                    spacing: AppTheme.spacingSnug
                     Icon { glyph: band.model.icon; color: band.model.foreground }
                     Label {
                         textFormat: Text.PlainText
@@ -65,8 +65,8 @@ ColumnLayout {
                 Label {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
+                    Layout.leftMargin: AppTheme.spacingL
+                    Layout.rightMargin: AppTheme.spacingL
                     text: band.model.subtitle
                     wrapMode: Text.Wrap
                     color: Qt.darker(band.model.foreground, 0.8)
@@ -76,9 +76,9 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 168
                     orientation: ListView.Horizontal
-                    spacing: 10
-                    leftMargin: 16
-                    rightMargin: 16
+                    spacing: AppTheme.spacingSnug
+                    leftMargin: AppTheme.spacingL
+                    rightMargin: AppTheme.spacingL
                     clip: true
                     // A shelf holds a few tiles: all are made up front, so that Tab finds the next
                     // one however quickly it is pressed.
@@ -97,7 +97,7 @@ ColumnLayout {
                         frame.outline: "transparent"
                         onClicked: PageRoutes.openStrategy(tile, modelData.path)
                         contentItem: ColumnLayout {
-                            spacing: 4
+                            spacing: AppTheme.spacingXs
                             Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: tile.modelData.title; font.weight: Font.DemiBold; elide: Text.ElideRight; color: AppTheme.onSurface }
                             Label {
                                 textFormat: Text.PlainText

@@ -24,8 +24,8 @@ Page {
         Material.foreground: page.Material.foreground
         height: 60
         RowLayout {
-            anchors { fill: parent; leftMargin: 16; rightMargin: 8 }
-            spacing: 10
+            anchors { fill: parent; leftMargin: AppTheme.spacingL; rightMargin: AppTheme.spacingS }
+            spacing: AppTheme.spacingSnug
             Rectangle {
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
@@ -57,12 +57,12 @@ Page {
             id: content
             width: Math.min(scroller.width, 900)
             x: (scroller.width - width) / 2
-            spacing: 14
+            spacing: AppTheme.spacingCard
 
             Label {
-                Layout.topMargin: 8
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                Layout.topMargin: AppTheme.spacingS
+                Layout.leftMargin: AppTheme.spacingL
+                Layout.rightMargin: AppTheme.spacingL
                 Layout.fillWidth: true
                 text: "What should your portfolio do?"
                 font.pixelSize: AppTheme.fontHeadline
@@ -71,14 +71,14 @@ Page {
 
             Pane {
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                padding: 12
+                Layout.leftMargin: AppTheme.spacingL
+                Layout.rightMargin: AppTheme.spacingL
+                padding: AppTheme.spacingM
                 Material.elevation: AppTheme.elevationRaised
                 background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                 ColumnLayout {
                     anchors.fill: parent
-                    spacing: 8
+                    spacing: AppTheme.spacingS
                     Label { text: "Describe it in plain words"; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
                     TextArea {
                         id: request
@@ -136,9 +136,9 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 40
                 orientation: ListView.Horizontal
-                spacing: 8
-                leftMargin: 16
-                rightMargin: 16
+                spacing: AppTheme.spacingS
+                leftMargin: AppTheme.spacingL
+                rightMargin: AppTheme.spacingL
                 clip: true
                 model: create.exampleLabels
                 delegate: Button {
@@ -158,9 +158,9 @@ Page {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                spacing: 12
+                Layout.leftMargin: AppTheme.spacingL
+                Layout.rightMargin: AppTheme.spacingL
+                spacing: AppTheme.spacingM
                 Behavior on implicitHeight { NumberAnimation { duration: 250 } }
 
                 ColumnLayout {
@@ -180,11 +180,11 @@ Page {
                     objectName: "strategyCard"
                     visible: create.hasStrategy
                     Layout.fillWidth: true
-                    padding: 16
+                    padding: AppTheme.spacingL
                     background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                     ColumnLayout {
                         anchors.fill: parent
-                        spacing: 8
+                        spacing: AppTheme.spacingS
                         Label { text: "YOUR STRATEGY \u00B7 TAP ANY PART TO EDIT"; font.pixelSize: AppTheme.fontCaption; font.letterSpacing: 1; color: page.Material.hintTextColor }
                         Label { textFormat: Text.PlainText; objectName: "strategyName"; text: create.strategyName; font.pixelSize: AppTheme.fontTitle; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
                         PlainSentence {
@@ -206,11 +206,11 @@ Page {
                     objectName: "backtestCard"
                     visible: create.hasStrategy && create.backtestState !== "none"
                     Layout.fillWidth: true
-                    padding: 16
+                    padding: AppTheme.spacingL
                     background: Rectangle { radius: AppTheme.radiusL; color: page.Material.dialogColor; border.color: AppTheme.outlineVariant }
                     ColumnLayout {
                         anchors.fill: parent
-                        spacing: 10
+                        spacing: AppTheme.spacingSnug
                         ColumnLayout {
                             visible: create.backtestState === "running"
                             Label { text: "Running the backtest\u2026" }
@@ -228,7 +228,7 @@ Page {
                             visible: create.backtestState === "result"
                             opacity: create.rerunning ? 0.45 : 1
                             Layout.fillWidth: true
-                            spacing: 8
+                            spacing: AppTheme.spacingS
                             Label { textFormat: Text.PlainText; text: create.periodText; color: page.Material.hintTextColor }
                             Label { textFormat: Text.PlainText; objectName: "growthText"; text: create.growthText; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold }
                             Sparkline {
@@ -241,7 +241,7 @@ Page {
                             }
                             RowLayout {
                                 Layout.fillWidth: true
-                                spacing: 8
+                                spacing: AppTheme.spacingS
                                 Repeater {
                                     model: [
                                         { label: "Annual return", value: create.annualText, color: create.gain ? AppTheme.gain : AppTheme.loss },
@@ -256,7 +256,7 @@ Page {
                                         radius: AppTheme.radiusTile
                                         color: AppTheme.overlayFill
                                         Column {
-                                            anchors { fill: parent; margins: 8 }
+                                            anchors { fill: parent; margins: AppTheme.spacingS }
                                             Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.fontLabel; color: page.Material.hintTextColor }
                                             Label { textFormat: Text.PlainText; width: parent.width; text: modelData.value; font.pixelSize: AppTheme.fontTitleMedium; font.weight: Font.DemiBold; color: modelData.color; fontSizeMode: Text.HorizontalFit; minimumPixelSize: AppTheme.fontMicro }
                                         }
@@ -289,7 +289,7 @@ Page {
                 }
             }
 
-            Discover { Layout.fillWidth: true; Layout.topMargin: 8 }
+            Discover { Layout.fillWidth: true; Layout.topMargin: AppTheme.spacingS }
         }
     }
 }

@@ -60,15 +60,15 @@ Popup {
             Layout.fillHeight: true
             clip: true
             model: cards
-            spacing: 10
+            spacing: AppTheme.spacingSnug
             header: ColumnLayout {
                 width: list.width
-                spacing: 6
+                spacing: AppTheme.spacingTight
                 RowLayout {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 20
-                    spacing: 12
+                    Layout.leftMargin: AppTheme.spacingWide
+                    Layout.rightMargin: AppTheme.spacingWide
+                    spacing: AppTheme.spacingM
                     Icon { glyph: cards.icon; color: sheet.Material.foreground; width: 32; height: 32 }
                     Label { textFormat: Text.PlainText; text: cards.shelf; font.pixelSize: AppTheme.fontTitleLarge; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
                 }
@@ -76,9 +76,9 @@ Popup {
                 // whole in a narrow window.
                 RowLayout {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 12
-                    spacing: 12
+                    Layout.leftMargin: AppTheme.spacingWide
+                    Layout.rightMargin: AppTheme.spacingM
+                    spacing: AppTheme.spacingM
                     Label { textFormat: Text.PlainText; objectName: "sheetCount"; Layout.fillWidth: true; text: cards.countText; color: sheet.Material.hintTextColor }
                     Button {
                         objectName: "sortButton"
@@ -111,9 +111,9 @@ Popup {
                 Label {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 20
-                    Layout.bottomMargin: 8
+                    Layout.leftMargin: AppTheme.spacingWide
+                    Layout.rightMargin: AppTheme.spacingWide
+                    Layout.bottomMargin: AppTheme.spacingS
                     text: cards.subtitle
                     wrapMode: Text.Wrap
                     color: sheet.Material.secondaryTextColor

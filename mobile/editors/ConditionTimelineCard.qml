@@ -18,8 +18,8 @@ Rectangle {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
-        spacing: 8
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: AppTheme.spacingM }
+        spacing: AppTheme.spacingS
 
         Label {
             textFormat: Text.PlainText

@@ -13,7 +13,7 @@ RowLayout {
 
     readonly property int count: draft.days[key]
 
-    spacing: 4
+    spacing: AppTheme.spacingXs
     Label {
         textFormat: Text.PlainText
         Layout.fillWidth: true

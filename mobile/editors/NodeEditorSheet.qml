@@ -30,8 +30,8 @@ EditorSheet {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 16
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.rightMargin: AppTheme.spacingL
             SheetTitle {
                 objectName: "nodeEditorTitle"
                 Layout.fillWidth: true
@@ -84,7 +84,7 @@ EditorSheet {
     Component {
         id: rootFields
         ColumnLayout {
-            spacing: 4
+            spacing: AppTheme.spacingXs
             Label { text: "Name"; font.pixelSize: AppTheme.fontLabel; opacity: 0.7 }
             TextField {
                 objectName: "nodeEditorName"
@@ -92,7 +92,7 @@ EditorSheet {
                 text: sheet.draft.name
                 onTextEdited: sheet.draft.name = text
             }
-            Label { text: "Description"; font.pixelSize: AppTheme.fontLabel; opacity: 0.7; Layout.topMargin: 12 }
+            Label { text: "Description"; font.pixelSize: AppTheme.fontLabel; opacity: 0.7; Layout.topMargin: AppTheme.spacingM }
             // Three to eight lines; longer text scrolls inside.
             TextArea {
                 id: description
@@ -112,7 +112,7 @@ EditorSheet {
     Component {
         id: groupFields
         ColumnLayout {
-            spacing: 4
+            spacing: AppTheme.spacingXs
             Label { text: "Group name"; font.pixelSize: AppTheme.fontLabel; opacity: 0.7 }
             TextField {
                 objectName: "nodeEditorGroupName"
@@ -126,7 +126,7 @@ EditorSheet {
     Component {
         id: weightFields
         ColumnLayout {
-            spacing: 12
+            spacing: AppTheme.spacingM
             Choice {
                 name: "weight"
                 options: [{value: "wt-cash-equal", text: "Equal"},
@@ -153,7 +153,7 @@ EditorSheet {
             ColumnLayout {
                 visible: sheet.draft.step === "wt-cash-specified"
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: AppTheme.spacingXs
                 Repeater {
                     model: sheet.draft.shares
                     delegate: ColumnLayout {
@@ -225,7 +225,7 @@ EditorSheet {
     Component {
         id: filterFields
         ColumnLayout {
-            spacing: 12
+            spacing: AppTheme.spacingM
             Label {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
@@ -272,7 +272,7 @@ EditorSheet {
     Component {
         id: conditionFields
         ColumnLayout {
-            spacing: 12
+            spacing: AppTheme.spacingM
             ConditionTimelineCard {
                 Layout.fillWidth: true
                 timeline: sheet.draft.timeline

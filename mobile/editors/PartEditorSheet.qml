@@ -23,8 +23,8 @@ EditorSheet {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 24; topMargin: 0 }
-        spacing: 12
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: AppTheme.spacingXl; topMargin: 0 }
+        spacing: AppTheme.spacingM
 
         SheetTitle {
             objectName: "partEditorTitle"
@@ -42,7 +42,7 @@ EditorSheet {
         Flow {
             visible: sheet.draft && sheet.draft.editor === "tickers"
             Layout.fillWidth: true
-            spacing: 8
+            spacing: AppTheme.spacingS
             Repeater {
                 model: sheet.draft ? sheet.draft.tickers : []
                 delegate: Rectangle {
@@ -57,14 +57,14 @@ EditorSheet {
                     RowLayout {
                         id: chipRow
                         anchors.centerIn: parent
-                        spacing: 6
+                        spacing: AppTheme.spacingTight
                         Rectangle { width: 10; height: 10; radius: width / 2; color: modelData.colour }
                         Label { textFormat: Text.PlainText; text: modelData.ticker }
                         ToolButton {
                             objectName: "removeTicker_" + modelData.ticker
                             implicitWidth: 28
                             implicitHeight: 28
-                            padding: 4
+                            padding: AppTheme.spacingXs
                             icon.source: "icons/close.svg"
                             icon.color: sheet.Material.foreground
                             Accessible.name: "Remove " + modelData.ticker
@@ -85,8 +85,8 @@ EditorSheet {
                 implicitHeight: 36
                 topInset: 0
                 bottomInset: 0
-                leftPadding: 12
-                rightPadding: 14
+                leftPadding: AppTheme.spacingM
+                rightPadding: AppTheme.spacingCard
                 background: Rectangle {
                     radius: AppTheme.radiusPill
                     color: addChip.down || addChip.hovered ? Qt.alpha(addChip.Material.foreground, 0.08) : "transparent"

@@ -19,8 +19,8 @@ BottomSheet {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 24; topMargin: 0 }
-        spacing: 16
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: AppTheme.spacingXl; topMargin: 0 }
+        spacing: AppTheme.spacingL
         Label {
             textFormat: Text.PlainText
             objectName: "tickerColorTitle"
@@ -34,8 +34,8 @@ BottomSheet {
         GridLayout {
             Layout.fillWidth: true
             columns: Math.max(1, Math.floor((column.width + columnSpacing) / (40 + columnSpacing)))
-            columnSpacing: 12
-            rowSpacing: 12
+            columnSpacing: AppTheme.spacingM
+            rowSpacing: AppTheme.spacingM
             Repeater {
                 model: picker.swatches
                 delegate: AbstractButton {

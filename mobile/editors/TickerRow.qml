@@ -23,7 +23,7 @@ ColumnLayout {
         rightPadding: 0
         onClicked: row.pickRequested(row.key)
         contentItem: RowLayout {
-            spacing: 12
+            spacing: AppTheme.spacingM
             Label {
                 text: "Of"
                 Layout.preferredWidth: 40

@@ -53,8 +53,8 @@ Page {
             id: field
             objectName: "tickerSearchField"
             Layout.fillWidth: true
-            Layout.margins: 16
-            leftPadding: 40
+            Layout.margins: AppTheme.spacingL
+            leftPadding: searchIcon.x + searchIcon.width + AppTheme.spacingS
             placeholderText: "Ticker or company name"
             inputMethodHints: Qt.ImhNoPredictiveText
             focus: true
@@ -64,7 +64,8 @@ Page {
                 if (ticker.length > 0) page.choose(ticker)
             }
             Image {
-                anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                id: searchIcon
+                anchors { left: parent.left; leftMargin: AppTheme.spacingS; verticalCenter: parent.verticalCenter }
                 width: 24
                 height: 24
                 sourceSize: Qt.size(48, 48)

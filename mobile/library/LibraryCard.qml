@@ -37,12 +37,12 @@ SwipeDelegate {
             Icon {
                 glyph: "delete"
                 color: AppTheme.errorEmphasis
-                anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
+                anchors { right: parent.right; rightMargin: AppTheme.spacingWide; verticalCenter: parent.verticalCenter }
             }
         }
     }
 
-    padding: 14
+    padding: AppTheme.spacingCard
     background: CardFrame {
         pressed: card.down
         highlighted: card.field("open")

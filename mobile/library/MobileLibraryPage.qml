@@ -18,7 +18,7 @@ Page {
         Material.foreground: page.Material.foreground
         height: 64
         RowLayout {
-            anchors { fill: parent; leftMargin: 20; rightMargin: 8 }
+            anchors { fill: parent; leftMargin: AppTheme.spacingWide; rightMargin: AppTheme.spacingS }
             Label {
                 Layout.fillWidth: true
                 text: "Library"
@@ -46,7 +46,7 @@ Page {
         objectName: "libraryList"
         anchors.fill: parent
         model: library
-        spacing: 10
+        spacing: AppTheme.spacingSnug
         // Cards and the search bar keep a readable width in a wide window.
         readonly property real cardWidth: Math.min(width - 32, 868)
         readonly property real cardX: (width - cardWidth) / 2
@@ -81,23 +81,25 @@ Page {
             property alias searchField: search
             width: list.width
             leftPadding: list.cardX
-            topPadding: 16
-            bottomPadding: 16
-            spacing: 12
+            topPadding: AppTheme.spacingL
+            bottomPadding: AppTheme.spacingL
+            spacing: AppTheme.spacingM
             TextField {
                 id: search
                 objectName: "librarySearch"
                 width: list.cardWidth
                 placeholderText: "Search strategies or tickers"
-                leftPadding: 44
-                rightPadding: library.searching ? 44 : 12
+                // The clear button takes as much room on the right as the search icon on the left.
+                leftPadding: searchIcon.x + searchIcon.width + AppTheme.spacingS
+                rightPadding: library.searching ? leftPadding : AppTheme.spacingM
                 text: library.query
                 onTextEdited: library.query = text
                 onAccepted: focus = false
                 Icon {
+                    id: searchIcon
                     glyph: "search"
                     color: page.Material.hintTextColor
-                    anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                    anchors { left: parent.left; leftMargin: AppTheme.spacingM; verticalCenter: parent.verticalCenter }
                 }
                 IconButton {
                     objectName: "clearSearch"
@@ -142,7 +144,7 @@ Page {
                 visible: list.count === 0
                 anchors.centerIn: parent
                 width: parent.width - 48
-                spacing: 8
+                spacing: AppTheme.spacingS
                 Label {
                     textFormat: Text.PlainText
                     objectName: "libraryEmpty"

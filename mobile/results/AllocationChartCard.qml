@@ -52,12 +52,12 @@ ResultCard {
 
     Flow {
         width: card.innerWidth
-        spacing: 12
+        spacing: AppTheme.spacingM
         Repeater {
             model: chart.legend
             Row {
                 required property var modelData
-                spacing: 5
+                spacing: AppTheme.spacingTight
                 Rectangle { width: 10; height: 10; radius: AppTheme.radiusSwatch; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
                 Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: AppTheme.fontLabel }
             }
@@ -77,7 +77,7 @@ ResultCard {
     Column {
         visible: chart.scrubbedDay >= 0
         width: card.innerWidth
-        spacing: 6
+        spacing: AppTheme.spacingTight
         Rectangle { width: parent.width; height: 1; color: AppTheme.divider }
         Label { textFormat: Text.PlainText; objectName: "scrubDay"; text: chart.scrubLine; font.pixelSize: AppTheme.fontBody; font.weight: Font.DemiBold }
         Repeater {
@@ -85,7 +85,7 @@ ResultCard {
             RowLayout {
                 required property var modelData
                 width: card.innerWidth
-                spacing: 8
+                spacing: AppTheme.spacingS
                 Rectangle { width: 10; height: 10; radius: AppTheme.radiusSwatch; color: modelData.colour }
                 Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.label; font.pixelSize: AppTheme.fontBody; elide: Text.ElideRight }
                 Label { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: AppTheme.fontBody }

@@ -83,7 +83,7 @@ ResultCard {
             required property string percent
             required property string value
             width: card.innerWidth
-            spacing: 10
+            spacing: AppTheme.spacingSnug
             ColourDot {
                 dot: colour
                 TapHandler { onTapped: card.view.pickColour(ticker) }

@@ -26,7 +26,7 @@ Item {
     ToolButton {
         id: custom
         objectName: "customDates"
-        anchors { left: presets.right; leftMargin: 6; verticalCenter: parent.verticalCenter }
+        anchors { left: presets.right; leftMargin: AppTheme.spacingTight; verticalCenter: parent.verticalCenter }
         icon.source: "icons/date_range.svg"
         icon.color: picker.view.rangeKey === "" ? Material.accentColor : Material.foreground
         display: AbstractButton.IconOnly
@@ -77,7 +77,7 @@ Item {
 
         ColumnLayout {
             width: dates.availableWidth
-            spacing: 8
+            spacing: AppTheme.spacingS
             Label {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true

@@ -44,7 +44,7 @@ ResultCard {
         RowLayout {
             required property var modelData
             width: card.innerWidth
-            spacing: 8
+            spacing: AppTheme.spacingS
             ColourDot { dot: modelData.colour }
             Label { textFormat: Text.PlainText; text: modelData.ticker; font.weight: Font.DemiBold; font.pixelSize: AppTheme.fontBody }
             Label {

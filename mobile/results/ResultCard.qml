@@ -8,7 +8,7 @@ Rectangle {
 
     default property alias content: inner.data
     readonly property real innerWidth: width - 2 * padding
-    property real padding: 14
+    property real padding: AppTheme.spacingCard
     readonly property real contentSpacing: inner.spacing
 
     implicitHeight: inner.implicitHeight + 2 * padding
@@ -21,6 +21,6 @@ Rectangle {
         x: card.padding
         y: card.padding
         width: card.innerWidth
-        spacing: 8
+        spacing: AppTheme.spacingS
     }
 }

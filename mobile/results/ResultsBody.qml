@@ -25,8 +25,8 @@ Item {
         id: empty
         objectName: "resultsEmpty"
         visible: !body.view.hasResults && !body.view.firstRun
-        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 24; margins: 24 }
-        spacing: 8
+        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: AppTheme.spacingXl; margins: AppTheme.spacingXl }
+        spacing: AppTheme.spacingS
         Image {
             source: "icons/insights.svg"
             width: 32; height: 32
@@ -49,7 +49,7 @@ Item {
         x: 12
         y: 12
         width: body.width - 24
-        spacing: 12
+        spacing: AppTheme.spacingM
         opacity: body.view.busy ? 0.55 : 1
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
@@ -58,7 +58,7 @@ Item {
             model: body.view.hasResults ? [body.view.resultCount] : []
             Column {
                 width: cards.width
-                spacing: 12
+                spacing: AppTheme.spacingM
                 StatGrid { width: parent.width; view: body.view }
                 NextTradeCard { width: parent.width; view: body.view; visible: body.view.nextTradeShown }
                 TradeSettingsCard { width: parent.width; view: body.view }

@@ -34,15 +34,15 @@ Column {
         Rectangle {
             visible: header.tappable
             width: 36; height: 4; radius: AppTheme.radiusSwatch
-            anchors { top: parent.top; topMargin: 6; horizontalCenter: parent.horizontalCenter }
+            anchors { top: parent.top; topMargin: AppTheme.spacingTight; horizontalCenter: parent.horizontalCenter }
             color: AppTheme.dragHandle
         }
 
         RowLayout {
             id: row
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom
-                      leftMargin: 16; rightMargin: 12; bottomMargin: 6 }
-            spacing: 8
+                      leftMargin: AppTheme.spacingL; rightMargin: AppTheme.spacingM; bottomMargin: AppTheme.spacingTight }
+            spacing: AppTheme.spacingS
 
             ColumnLayout {
                 Layout.fillWidth: true
@@ -52,7 +52,7 @@ Column {
                 RowLayout {
                     visible: header.view.hasResults
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: AppTheme.spacingTight
                     BusyIndicator {
                         visible: header.view.busy
                         running: visible
@@ -79,7 +79,7 @@ Column {
                         Row {
                             id: readyRow
                             anchors.centerIn: parent
-                            spacing: 4
+                            spacing: AppTheme.spacingXs
                             Image {
                                 source: "icons/check_circle.svg"
                                 width: 14; height: 14
@@ -146,7 +146,7 @@ Column {
                 }
                 RowLayout {
                     visible: header.view.firstRun && header.view.symbolsLine !== ""
-                    spacing: 6
+                    spacing: AppTheme.spacingTight
                     BusyIndicator {
                         running: parent.visible
                         implicitWidth: 16; implicitHeight: 16; padding: 0

@@ -12,8 +12,8 @@ GridLayout {
     required property ResultsView view
 
     columns: Math.max(1, Math.ceil(width / (240 + 10)))
-    columnSpacing: 10
-    rowSpacing: 10
+    columnSpacing: AppTheme.spacingSnug
+    rowSpacing: AppTheme.spacingSnug
 
     Repeater {
         model: grid.view.statTiles
@@ -48,7 +48,7 @@ GridLayout {
 
             Row {
                 x: 10; y: 8
-                spacing: 4
+                spacing: AppTheme.spacingXs
                 Label {
                     textFormat: Text.PlainText
                     text: statTile.modelData.label

@@ -133,9 +133,9 @@ ResultCard {
 
     // The legend: SPY first, then the strategy.
     Row {
-        spacing: 16
+        spacing: AppTheme.spacingL
         Row {
-            spacing: 6
+            spacing: AppTheme.spacingTight
             Canvas {
                 width: 18; height: 10
                 onPaint: {
@@ -148,7 +148,7 @@ ResultCard {
             Label { text: "SPY"; font.pixelSize: AppTheme.fontLabel }
         }
         Row {
-            spacing: 6
+            spacing: AppTheme.spacingTight
             Rectangle { width: 18; height: 3; radius: 1; color: Material.accentColor; anchors.verticalCenter: parent.verticalCenter }
             Label { textFormat: Text.PlainText; objectName: "strategyLegend"; text: card.view.strategyName; font.pixelSize: AppTheme.fontLabel }
         }

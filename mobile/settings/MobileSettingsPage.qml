@@ -50,8 +50,8 @@ Page {
 
     component Section: Label {
         textFormat: Text.PlainText
-        Layout.topMargin: 20
-        Layout.leftMargin: 16
+        Layout.topMargin: AppTheme.spacingWide
+        Layout.leftMargin: AppTheme.spacingL
         font.pixelSize: AppTheme.fontBody
         font.weight: Font.DemiBold
         color: page.Material.primary
@@ -66,7 +66,7 @@ Page {
         // Rows of a page, not of a list with a current row: Tab reaches each one.
         focusPolicy: Qt.StrongFocus
         contentItem: RowLayout {
-            spacing: 16
+            spacing: AppTheme.spacingL
             Icon {
                 visible: tile.iconName.length > 0
                 glyph: tile.iconName
@@ -101,7 +101,7 @@ Page {
             id: column
             width: Math.min(parent.width, 720)
             x: (parent.width - width) / 2
-            spacing: 4
+            spacing: AppTheme.spacingXs
 
             Section { text: "Market data \u00B7 Alpaca" }
             SecretField {
@@ -109,8 +109,8 @@ Page {
                 objectName: "alpacaKeyField"
                 label: "API key"
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                Layout.leftMargin: AppTheme.spacingL
+                Layout.rightMargin: AppTheme.spacingL
                 onEdited: (text) => settings.editAlpacaKeyId(text)
             }
             SecretField {
@@ -118,8 +118,8 @@ Page {
                 objectName: "alpacaSecretField"
                 label: "API secret"
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                Layout.leftMargin: AppTheme.spacingL
+                Layout.rightMargin: AppTheme.spacingL
                 onEdited: (text) => settings.editAlpacaSecret(text)
             }
             Tile {
@@ -136,8 +136,8 @@ Page {
                 objectName: "openAiKeyField"
                 label: "API key"
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
+                Layout.leftMargin: AppTheme.spacingL
+                Layout.rightMargin: AppTheme.spacingL
                 onEdited: (text) => settings.editOpenAiKey(text)
             }
             Tile {
@@ -216,7 +216,7 @@ Page {
 
             Label {
                 Layout.fillWidth: true
-                Layout.topMargin: 24
+                Layout.topMargin: AppTheme.spacingXl
                 horizontalAlignment: Text.AlignHCenter
                 text: "Settings are saved as you type"
                 font.pixelSize: AppTheme.fontBody
@@ -237,9 +237,9 @@ Page {
         standardButtons: Dialog.Close
         ColumnLayout {
             width: parent.width
-            spacing: 12
+            spacing: AppTheme.spacingM
             RowLayout {
-                spacing: 16
+                spacing: AppTheme.spacingL
                 Image {
                     source: "qrc:/bundle/assets/icon.PNG"
                     sourceSize: Qt.size(96, 96)

@@ -17,7 +17,7 @@ TextField {
     echoMode: hidden ? TextInput.Password : TextInput.Normal
     passwordCharacter: "\u2022"
     inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
-    rightPadding: 48
+    rightPadding: reveal.width
     onTextEdited: edited(text)
 
     Label {
@@ -30,6 +30,7 @@ TextField {
     }
 
     IconButton {
+        id: reveal
         objectName: "revealButton"
         anchors { right: parent.right; bottom: parent.bottom; bottomMargin: 2 }
         icon.source: field.hidden ? "../common/icons/eye.svg" : "../common/icons/eye_off.svg"

@@ -35,8 +35,8 @@ Item {
         color: shell.navColor
 
         Column {
-            anchors { top: parent.top; topMargin: 12; horizontalCenter: parent.horizontalCenter }
-            spacing: 12
+            anchors { top: parent.top; topMargin: AppTheme.spacingM; horizontalCenter: parent.horizontalCenter }
+            spacing: AppTheme.spacingM
             Repeater {
                 model: shell.destinations
                 NavDestination {

@@ -27,7 +27,7 @@ AbstractButton {
         Column {
             id: group
             anchors.centerIn: parent
-            spacing: 4
+            spacing: AppTheme.spacingXs
 
             Rectangle {
                 id: indicator
@@ -51,7 +51,7 @@ AbstractButton {
                 Rectangle {
                     objectName: "badge"
                     visible: destination.badge
-                    anchors { right: parent.right; rightMargin: 10; top: parent.top; topMargin: -2 }
+                    anchors { right: parent.right; rightMargin: AppTheme.spacingSnug; top: parent.top; topMargin: -2 }
                     width: Math.max(16, badgeLabel.implicitWidth + 6)
                     height: 16
                     radius: AppTheme.radiusS

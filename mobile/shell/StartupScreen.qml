@@ -16,7 +16,7 @@ Pane {
 
     Column {
         anchors.centerIn: parent
-        spacing: 24
+        spacing: AppTheme.spacingXl
 
         Image {
             objectName: "startupMark"

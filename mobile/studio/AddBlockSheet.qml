@@ -17,8 +17,8 @@ BottomSheet {
         objectName: "addBlockList"
 
         Label {
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.rightMargin: AppTheme.spacingXl
             text: "Add a block"
             font.pixelSize: AppTheme.fontHeadlineSmall
             font.weight: Font.Medium
@@ -27,9 +27,9 @@ BottomSheet {
             textFormat: Text.PlainText
             objectName: "addBlockLine"
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 4
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.rightMargin: AppTheme.spacingXl
+            Layout.topMargin: AppTheme.spacingXs
             text: StudioSheets.addBlockLine
             color: sheet.Material.secondaryTextColor
             wrapMode: Text.Wrap
@@ -45,9 +45,9 @@ BottomSheet {
                 Label {
                     textFormat: Text.PlainText
                     visible: modelData.heading !== ""
-                    Layout.leftMargin: 24
-                    Layout.topMargin: 16
-                    Layout.bottomMargin: 4
+                    Layout.leftMargin: AppTheme.spacingXl
+                    Layout.topMargin: AppTheme.spacingL
+                    Layout.bottomMargin: AppTheme.spacingXs
                     text: modelData.heading
                     font.pixelSize: AppTheme.fontLabel
                     font.weight: Font.DemiBold

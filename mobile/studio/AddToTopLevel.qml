@@ -48,7 +48,7 @@ AbstractButton {
     contentItem: Item {
         Row {
             anchors.centerIn: parent
-            spacing: 8
+            spacing: AppTheme.spacingS
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "+"

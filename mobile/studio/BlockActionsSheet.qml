@@ -18,9 +18,9 @@ BottomSheet {
             textFormat: Text.PlainText
             objectName: "actionsTitle"
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.bottomMargin: 8
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.rightMargin: AppTheme.spacingXl
+            Layout.bottomMargin: AppTheme.spacingS
             text: StudioSheets.actionsTitle
             font.bold: true
             font.pixelSize: AppTheme.fontTitle
@@ -36,7 +36,7 @@ BottomSheet {
 
                 Component {
                     id: divider
-                    MenuSeparator { leftPadding: 16; rightPadding: 16 }
+                    MenuSeparator { leftPadding: AppTheme.spacingL; rightPadding: AppTheme.spacingL }
                 }
                 Component {
                     id: entry

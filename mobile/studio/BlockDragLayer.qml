@@ -94,7 +94,7 @@ Item {
         Label {
             id: proxyLabel
             textFormat: Text.PlainText
-            anchors { left: parent.left; leftMargin: 16; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            anchors { left: parent.left; leftMargin: AppTheme.spacingL; right: parent.right; rightMargin: AppTheme.spacingL; verticalCenter: parent.verticalCenter }
             elide: Text.ElideRight
             font.pixelSize: AppTheme.fontSubtitle
             font.weight: Font.Medium

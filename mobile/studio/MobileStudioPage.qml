@@ -184,8 +184,8 @@ Page {
             Material.background: AppTheme.surfaceDim
             Material.elevation: list.contentY - list.originY > 8 ? AppTheme.elevationFloating : AppTheme.elevationFlat
             RowLayout {
-                anchors { fill: parent; leftMargin: 16; rightMargin: 4 }
-                spacing: 4
+                anchors { fill: parent; leftMargin: AppTheme.spacingL; rightMargin: AppTheme.spacingXs }
+                spacing: AppTheme.spacingXs
                 Label {
                     textFormat: Text.PlainText
                     objectName: "compactTitle"
@@ -250,7 +250,7 @@ Page {
                 objectName: "emptyNotice"
                 anchors.centerIn: parent
                 width: Math.min(parent.width, 420)
-                spacing: 12
+                spacing: AppTheme.spacingM
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 48

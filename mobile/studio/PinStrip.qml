@@ -34,9 +34,9 @@ Rectangle {
                 x: 16 + 6 * index
                 width: pinColumn.width - x - 16
                 height: 30
-                padding: 4
+                padding: AppTheme.spacingXs
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: AppTheme.spacingS
                     Label { textFormat: Text.PlainText; text: "L" + modelData.depth; font.pixelSize: AppTheme.fontCaption; color: AppTheme.textMuted }
                     Label {
                         textFormat: Text.PlainText

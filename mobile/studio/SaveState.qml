@@ -23,8 +23,8 @@ Item {
         icon.height: 18
         // Tonal. Not highlighted: a highlighted Material button draws its text in the primary's
         // contrast colour. The tint is opaque: the button's shadow layer greys a see-through one.
-        topInset: 4
-        bottomInset: 4
+        topInset: AppTheme.spacingXs
+        bottomInset: AppTheme.spacingXs
         Material.elevation: AppTheme.elevationFlat
         Material.background: Qt.tint(state.Material.backgroundColor, Qt.alpha(state.Material.primary, 0.14))
         Material.foreground: Material.primary
@@ -35,7 +35,7 @@ Item {
         objectName: "saved"
         visible: !state.unsaved
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: AppTheme.spacingXs
         Image {
             anchors.verticalCenter: parent.verticalCenter
             width: 18

@@ -21,7 +21,7 @@ Rectangle {
         x: 16
         y: 16
         width: parent.width - 32
-        spacing: 12
+        spacing: AppTheme.spacingM
         Label {
             text: "TAP A HIGHLIGHTED PART TO CHANGE IT"
             font.pixelSize: AppTheme.fontCaption

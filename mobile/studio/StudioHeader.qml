@@ -19,7 +19,7 @@ Column {
     signal descriptionEditRequested()
     signal askAiRequested()
 
-    spacing: 12
+    spacing: AppTheme.spacingM
     Item { width: 1; height: header.topRoom - header.spacing }
     Label {
         id: bigTitle
@@ -59,14 +59,14 @@ Column {
         x: 16
         width: parent.width - 32
         height: 44
-        leftPadding: 14
+        leftPadding: AppTheme.spacingCard
         text: hint.text
         frame.radius: height / 2
         frame.fill: AppTheme.surface
         frame.outline: AppTheme.border
         onClicked: header.askAiRequested()
         contentItem: Row {
-            spacing: 10
+            spacing: AppTheme.spacingSnug
             Image {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20

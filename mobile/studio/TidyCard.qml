@@ -19,8 +19,8 @@ Rectangle {
 
     ColumnLayout {
         id: column
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
-        spacing: 6
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: AppTheme.spacingM }
+        spacing: AppTheme.spacingTight
         Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
@@ -36,7 +36,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         Row {
-            spacing: 8
+            spacing: AppTheme.spacingS
             Button {
                 objectName: "tidyUpButton"
                 text: "Tidy up"

@@ -92,7 +92,7 @@ Item {
         Rectangle {
             id: halo
             anchors.fill: tile
-            anchors.margins: -6 * opacity
+            anchors.margins: -AppTheme.spacingTight * opacity
             radius: AppTheme.radiusL
             color: Qt.alpha(row.isBranch ? AppTheme.condition : row.accent, 0.35)
             opacity: 0
@@ -122,7 +122,7 @@ Item {
                     event.accepted = true
                 }
             }
-            anchors { left: guides.right; right: parent.right; rightMargin: 16; top: parent.top; bottom: parent.bottom; bottomMargin: row.isBranch ? 4 : 8 }
+            anchors { left: guides.right; right: parent.right; rightMargin: AppTheme.spacingL; top: parent.top; bottom: parent.bottom; bottomMargin: row.isBranch ? AppTheme.spacingXs : AppTheme.spacingS }
             sourceComponent: row.isBranch ? heading : card
         }
     }
@@ -133,7 +133,7 @@ Item {
             objectName: "fold"
             implicitWidth: 32
             implicitHeight: 32
-            padding: 4
+            padding: AppTheme.spacingXs
             icon.source: "icons/chevron_down.svg"
             icon.width: 18
             icon.height: 18
@@ -172,7 +172,7 @@ Item {
             }
             RowLayout {
                 anchors.fill: parent
-                spacing: 4
+                spacing: AppTheme.spacingXs
                 Loader {
                     Layout.preferredWidth: 32
                     sourceComponent: row.foldable ? foldButton : null
@@ -250,8 +250,8 @@ Item {
             }
 
             RowLayout {
-                anchors { fill: parent; leftMargin: 10; rightMargin: 4 }
-                spacing: 10
+                anchors { fill: parent; leftMargin: AppTheme.spacingSnug; rightMargin: AppTheme.spacingXs }
+                spacing: AppTheme.spacingSnug
                 Rectangle {
                     Layout.preferredWidth: 34
                     Layout.preferredHeight: 34
@@ -307,7 +307,7 @@ Item {
                             objectName: "hover_" + modelData.act
                             implicitWidth: 30
                             implicitHeight: 30
-                            padding: 5
+                            padding: AppTheme.spacingXs
                             icon.source: "icons/" + modelData.icon + ".svg"
                             icon.width: 16
                             icon.height: 16

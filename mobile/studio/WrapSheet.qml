@@ -16,8 +16,8 @@ BottomSheet {
         id: column
 
         Label {
-            Layout.leftMargin: 24
-            Layout.bottomMargin: 8
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.bottomMargin: AppTheme.spacingS
             text: "Wrap in"
             font.pixelSize: AppTheme.fontHeadlineSmall
             font.weight: Font.Medium
@@ -41,9 +41,9 @@ BottomSheet {
 
         Label {
             visible: StudioSheets.wrapCandidates.length > 0
-            Layout.leftMargin: 24
-            Layout.topMargin: 16
-            Layout.bottomMargin: 4
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.topMargin: AppTheme.spacingL
+            Layout.bottomMargin: AppTheme.spacingXs
             text: "BLOCKS TO PUT INSIDE"
             font.pixelSize: AppTheme.fontLabel
             font.weight: Font.DemiBold
@@ -58,8 +58,8 @@ BottomSheet {
                 required property int index
                 objectName: "wrapCandidate_" + index
                 Layout.fillWidth: true
-                leftPadding: 24
-                rightPadding: 24
+                leftPadding: AppTheme.spacingXl
+                rightPadding: AppTheme.spacingXl
                 text: modelData.label
                 checked: modelData.chosen
                 // The model decides: the last chosen block cannot be unticked.
@@ -78,10 +78,10 @@ BottomSheet {
         Button {
             objectName: "wrapButton"
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 16
-            Layout.bottomMargin: 24
+            Layout.leftMargin: AppTheme.spacingXl
+            Layout.rightMargin: AppTheme.spacingXl
+            Layout.topMargin: AppTheme.spacingL
+            Layout.bottomMargin: AppTheme.spacingXl
             highlighted: true
             text: StudioSheets.wrapButtonText
             onClicked: {

@@ -1,15 +1,18 @@
-// Screens take every colour, type size and elevation from the theme singleton (AppTheme): one
-// written into a screen's QML is a copy that will drift from the rest.
+// Screens take every colour, type size, elevation and spacing from the theme singleton (AppTheme):
+// one written into a screen's QML is a copy that will drift from the rest.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +60,29 @@ std::string withoutComment(const std::string& line) {
     return line;
 }
 
+// A spacing, margin, padding or inset written as a number wider than a hairline (0, 1 and 2 px
+// are lines, not steps), alone or as a branch of a choice. Arithmetic on a token is fine.
+bool spacingAsNumber(const std::string& line) {
+    static const std::regex property(
+        R"re(\b(spacing|rowSpacing|columnSpacing|margins|leftMargin|rightMargin|topMargin|)re"
+        R"re(bottomMargin|padding|leftPadding|rightPadding|topPadding|bottomPadding|)re"
+        R"re(horizontalPadding|verticalPadding|leftInset|rightInset|topInset|bottomInset)\s*:)re"
+        R"re(([^;}]*))re");
+    static const std::regex leading(R"re(^\s*(-?\d+(\.\d+)?))re");
+    static const std::regex branch(R"re([?:]\s*(-?\d+(\.\d+)?)\s*($|:))re");
+    const auto wide = [](const std::string& number) { return std::abs(std::stod(number)) > 2; };
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), property);
+         it != std::sregex_iterator(); ++it) {
+        const std::string value = (*it)[2];
+        std::smatch m;
+        if (std::regex_search(value, m, leading) && wide(m[1])) return true;
+        for (auto b = std::sregex_iterator(value.begin(), value.end(), branch);
+             b != std::sregex_iterator(); ++b)
+            if (wide((*b)[1])) return true;
+    }
+    return false;
+}
+
 // What is wrong with one line of QML, or empty when nothing is.
 std::string literalIn(const std::string& rawLine) {
     const std::string line = withoutComment(rawLine);
@@ -83,7 +109,27 @@ std::string literalIn(const std::string& rawLine) {
     }
     if (std::regex_search(line, pixelSize)) return "type size as a number";
     if (std::regex_search(line, elevation)) return "elevation as a number";
+    if (spacingAsNumber(line)) return "spacing as a number";
     return {};
+}
+
+// Room that clears one control's own part (a floating label, an indicator) rather than a step of
+// the layout. Each is written once, so it stays a number, named here with what it clears; a
+// change to the line shows up as a fault until it is looked at again.
+struct OneOff {
+    const char* file;
+    const char* line;
+};
+constexpr OneOff kOneOffs[] = {
+    {"settings/SecretField.qml", "topPadding: 26"},               // the label above the text
+    {"settings/MobileSettingsPage.qml", "Layout.rightMargin: 56"}, // the switch beside the text
+    {"studio/WrapSheet.qml", "rightPadding: 40"},                  // the tick at the row's end
+};
+
+std::string trimmed(const std::string& line) {
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
 }
 
 TEST(QmlTheme, FindsLiteralsAndLetsTokensThrough) {
@@ -121,14 +167,36 @@ TEST(QmlTheme, FindsLiteralsAndLetsTokensThrough) {
         {R"(objectName: "colour#1")", false},
         {R"(width: 12 // not "#123456" nor "white")", false},
         {R"(source: "https://example.org/a#b")", false},
+        {R"(spacing: 8)", true},
+        {R"(spacing: 2.5)", true},
+        {R"(rowSpacing: 4)", true},
+        {R"(anchors.margins: 16)", true},
+        {R"(anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter })", true},
+        {R"(Layout.topMargin: 12)", true},
+        {R"(topPadding: 26)", true},
+        {R"(property real padding: 14)", true},
+        {R"(rightPadding: searching ? 44 : AppTheme.spacingM)", true},
+        {R"(spacing: wide ? AppTheme.spacingL : 6)", true},
+        {R"(anchors.margins: -6 * opacity)", true},
+        {R"(spacing: 0)", false},
+        {R"(spacing: 2)", false},
+        {R"(Layout.margins: 1)", false},
+        {R"(anchors { right: parent.right; top: parent.top; topMargin: -2 })", false},
+        {R"(spacing: AppTheme.spacingS)", false},
+        {R"(anchors.margins: -AppTheme.spacingTight * opacity)", false},
+        {R"(leftPadding: icon.x + icon.width + AppTheme.spacingS)", false},
+        {R"(x: parent.leftPadding + 12)", false},
+        {R"(width: 24; height: 24)", false},
+        {R"(// spacing: 16)", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!literalIn(c.line).empty(), c.flagged) << c.line << " -> " << literalIn(c.line);
 }
 
-TEST(QmlTheme, ScreensWriteNoColourTypeSizeOrElevation) {
+TEST(QmlTheme, ScreensWriteNoColourTypeSizeElevationOrSpacing) {
     const std::filesystem::path screens = std::filesystem::path(KESTROW_SOURCE_DIR) / "mobile";
     std::vector<std::string> found;
+    std::set<std::pair<std::string, std::string>> oneOffsSeen;
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(screens)) {
         const auto ext = entry.path().extension();
@@ -140,7 +208,12 @@ TEST(QmlTheme, ScreensWriteNoColourTypeSizeOrElevation) {
         bool readsTheme = false, importsTheme = false;
         for (int number = 1; std::getline(in, line); ++number) {
             const std::string what = literalIn(line);
-            if (!what.empty())
+            const bool oneOff = std::any_of(std::begin(kOneOffs), std::end(kOneOffs),
+                                            [&](const OneOff& o) {
+                                                return name == o.file && trimmed(line) == o.line;
+                                            });
+            if (oneOff) oneOffsSeen.emplace(name, trimmed(line));
+            else if (!what.empty())
                 found.push_back(name + ":" + std::to_string(number) + ": " + what + ": " + line);
             readsTheme = readsTheme || withoutComment(line).find("AppTheme.") != std::string::npos;
             importsTheme = importsTheme || line == "import Kestrow" || line == "import Kestrow.App";
@@ -149,6 +222,10 @@ TEST(QmlTheme, ScreensWriteNoColourTypeSizeOrElevation) {
         if (ext == ".qml" && readsTheme && !importsTheme)
             found.push_back(name + ": reads AppTheme without importing Kestrow");
     }
+    for (const OneOff& o : kOneOffs)
+        if (!oneOffsSeen.count({o.file, o.line}))
+            found.push_back(std::string(o.file) + ": no longer has \"" + o.line +
+                            "\"; drop it from the one-offs");
     ASSERT_GT(files, 0u) << "no QML found under " << screens;
     std::string report;
     for (const std::string& f : found) report += f + "\n";

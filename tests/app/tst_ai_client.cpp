@@ -208,6 +208,30 @@ private slots:
         QCOMPARE(AiClient::hasBuiltInKey(), !shared.trimmed().isEmpty());
     }
 
+    void keyFileIsInTheFirstHomeFolderSet_data() {
+        QTest::addColumn<QByteArray>("userProfile");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("keyFile");
+        QTest::newRow("the user profile first")
+            << QByteArray("/profile") << QByteArray("/home/me") << "/profile/.kestrow/openai_key";
+        QTest::newRow("else the home folder")
+            << QByteArray() << QByteArray("/home/me") << "/home/me/.kestrow/openai_key";
+        QTest::newRow("else the current folder") << QByteArray() << QByteArray()
+                                                 << "./.kestrow/openai_key";
+    }
+    void keyFileIsInTheFirstHomeFolderSet() {
+        QFETCH(QByteArray, userProfile);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, keyFile);
+        for (const auto& [name, value] : {std::pair("USERPROFILE", userProfile), {"HOME", home}}) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+        QCOMPARE(AiClient::keyFile(), keyFile);
+    }
+
     void keyFileWithoutAHomeIsInTheCurrentFolder() {
         qunsetenv("HOME");
         QCOMPARE(AiClient::keyFile(), QStringLiteral("./.kestrow/openai_key"));

@@ -283,13 +283,20 @@ private slots:
         world.sync->saveSoon(QString(), tree("no path"));
         QCOMPARE(world.clock.pendingCount(), std::size_t(0));
 
-        // A save that does go out shows that nothing was held back before it.
+        // Nor does deleting a sample touch the own strategy whose document has its id.
+        world.sync->remove(QStringLiteral("strat_files/Other.json"));
+
+        // A save and a delete that do go out show that nothing was held back before them.
         world.sync->saveSoon(kOther, tree("Other"));
         world.clock.advance(CloudSync::kSaveDelayMs);
         QTRY_COMPARE(countWrites(world.cloud, "commit"), std::size_t(1));
-        QCOMPARE(world.cloud.writes().size(), std::size_t(1));
-        QCOMPARE(world.cloud.writes()[0].documents,
-                 std::vector<std::string>{"users/anonymous-1/strategies/Other"});
+        world.sync->remove(kOther);
+        QTRY_COMPARE(countWrites(world.cloud, "delete"), std::size_t(1));
+        const std::vector<std::string> other{"users/anonymous-1/strategies/Other"};
+        QCOMPARE(world.cloud.writes().size(), std::size_t(2));
+        QCOMPARE(world.cloud.writes()[0].kind, std::string("commit"));
+        QCOMPARE(world.cloud.writes()[0].documents, other);
+        QCOMPARE(world.cloud.writes()[1].documents, other);
     }
 
     void aDeleteOneSecondAfterAnEditGivesNoCommitAndOneDelete() {
@@ -345,6 +352,25 @@ private slots:
                  json::Value(fixture(QStringLiteral("commit_body.json"))));
     }
 
+    // A name or description that is missing or null is the empty text, never "null".
+    void nameAndDescriptionTexts_data() {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("texts") << R"({"name":"A","description":"B"})" << "A" << "B";
+        QTest::newRow("missing") << "{}" << "" << "";
+        QTest::newRow("null") << R"({"name":null,"description":null})" << "" << "";
+        QTest::newRow("a number") << R"({"name":12,"description":true})" << "12" << "true";
+    }
+    void nameAndDescriptionTexts() {
+        QFETCH(QString, tree);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        const json::Object fields = CloudSync::_fields(json::parse(tree.toStdString()).asObject());
+        QCOMPARE(QString::fromStdString(fields.get("name").asString()), name);
+        QCOMPARE(QString::fromStdString(fields.get("description").asString()), description);
+    }
+
     void documentIds_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("id");
@@ -389,7 +415,8 @@ private slots:
         const QByteArray listedText = R"({"name": "Listed", "children": [{"ticker": "SPY"}]})";
         world.writeSample(listed, listedText);
         world.writeSample(QStringLiteral("unlisted.json"), R"({"name": "Unlisted"})");
-        world.writeSample(QStringLiteral("changed.json"), R"({"name": "Changed"})");
+        // The extension is read in any letter case.
+        world.writeSample(QStringLiteral("changed.JSON"), R"({"name": "Changed"})");
         world.writeSample(QStringLiteral("notes.txt"), "not a strategy");
         QDir().mkpath(QStringLiteral("strat_files/folder.json"));
 
@@ -414,7 +441,7 @@ private slots:
         QCOMPARE(written, (std::vector<std::string>{"samples/changed", "samples/unlisted"}));
         const auto changed = world.cloud.document("samples/changed");
         QCOMPARE(changed->get("category").asString(), std::string("Other"));
-        QCOMPARE(changed->get("file").asString(), std::string("changed.json"));
+        QCOMPARE(changed->get("file").asString(), std::string("changed.JSON"));
         QCOMPARE(changed->get("json").asString(), std::string(R"({"name":"Changed"})"));
         QVERIFY(lines.contains(QStringLiteral("Sample upload: 2 documents written, 2 there before")));
 

@@ -5,10 +5,12 @@
 #include "tables/output.h"
 #include "run/offset_providor.h"
 
+#include <QJsonValue>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 using namespace kestrow;
@@ -35,6 +37,17 @@ void startRun(RunFixture& f, std::size_t expectedCalls) {
     f.advance(200);
     QVERIFY(f.waitForCalls(expectedCalls));
     if (expectedCalls == 0) QVERIFY(QTest::qWaitFor([&f] { return !f.counter->loading(); }, 2000));
+}
+
+// A Counter as the next start makes it, once it has read the stored preferences.
+std::unique_ptr<Counter> restartedCounter() {
+    Preferences::forgetInstance();
+    auto counter = std::make_unique<Counter>(nullptr);
+    // Asked after the new Counter's own read, so answered after it too.
+    bool read = false;
+    Preferences::getInstance([&read](Preferences*) { read = true; });
+    if (!QTest::qWaitFor([&read] { return read; }, 5000)) qFatal("the preferences were not read");
+    return counter;
 }
 
 } // namespace
@@ -248,6 +261,52 @@ private slots:
         QCOMPARE(f.runner.calls[1].request.get("params").asObject().get("apikey"),
                  json::Value("GUESTKEYID1"));
         QCOMPARE(f.navigation.snackBars, QStringList({"loading data for symbols GLD QQQ SPY (3 s)"}));
+    }
+
+    // The trade settings come back from the preferences at start; a value that is not a
+    // boolean counts as missing, which means on.
+    void tradeSettingsAreReadAtStart_data() {
+        QTest::addColumn<QJsonValue>("atClose");
+        QTest::addColumn<QJsonValue>("slippage");
+        QTest::addColumn<bool>("readAtClose");
+        QTest::addColumn<bool>("readSlippage");
+        QTest::newRow("stored off") << QJsonValue(false) << QJsonValue(false) << false << false;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined)
+                                 << QJsonValue(QJsonValue::Undefined) << true << true;
+        QTest::newRow("not booleans") << QJsonValue("false") << QJsonValue(0) << true << true;
+    }
+    void tradeSettingsAreReadAtStart() {
+        QFETCH(QJsonValue, atClose);
+        QFETCH(QJsonValue, slippage);
+        QFETCH(bool, readAtClose);
+        QFETCH(bool, readSlippage);
+        RunFixture f;
+        bool written = false;
+        Preferences::getInstance([&](Preferences* prefs) {
+            if (!atClose.isUndefined()) prefs->set("trade_at_close", atClose);
+            if (!slippage.isUndefined()) prefs->set("slippage_1bp", slippage);
+            prefs->set("written", true, [&written](bool) { written = true; });
+        });
+        QTRY_VERIFY(written);
+        const auto counter = restartedCounter();
+        QCOMPARE(counter->atClose(), readAtClose);
+        QCOMPARE(counter->slippage1bp(), readSlippage);
+    }
+
+    // A chosen colour is kept under the lower-cased ticker and read back at the next start;
+    // resetting stores "{}", so the next start draws the palette's colour again.
+    void chosenColoursSurviveARestartUntilReset() {
+        RunFixture f;
+        const auto colourAfterARestart = [](const QString& ticker) {
+            return restartedCounter()->color_for_symbol(ticker);
+        };
+        f.counter->set_color_for_symbol("Spy", QColor::fromRgba(0xFF112233));
+        QTRY_COMPARE(f.prefs.stored().value("colors_override").toString(),
+                     QStringLiteral(R"({"spy":"4279312947"})"));
+        QCOMPARE(colourAfterARestart("SPY"), QColor::fromRgba(0xFF112233));
+        f.counter->reset_colors();
+        QTRY_COMPARE(f.prefs.stored().value("colors_override").toString(), QStringLiteral("{}"));
+        QCOMPARE(colourAfterARestart("SPY"), QColor::fromRgba(0xFF0D9488));
     }
 
     void noKeyOrNoBlocksStopsBeforeTheRun() {

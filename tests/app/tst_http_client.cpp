@@ -142,23 +142,27 @@ private slots:
     }
 
     void retriesFollowThePolicy_data() {
-        QTest::addColumn<int>("failingAnswers"); // 503s before a 200
+        QTest::addColumn<int>("failingStatus");
+        QTest::addColumn<int>("failingAnswers"); // answers with that status before a 200
         QTest::addColumn<int>("attempts");       // allowed by the policy
         QTest::addColumn<int>("expectedStatus");
         QTest::addColumn<int>("expectedRequests");
-        QTest::newRow("no policy: one attempt") << 1 << 1 << 503 << 1;
-        QTest::newRow("succeeds on the third") << 2 << 3 << 200 << 3;
-        QTest::newRow("gives up after three") << 5 << 3 << 503 << 3;
+        QTest::newRow("no policy: one attempt") << 503 << 1 << 1 << 503 << 1;
+        QTest::newRow("succeeds on the third") << 503 << 2 << 3 << 200 << 3;
+        QTest::newRow("gives up after three") << 503 << 5 << 3 << 503 << 3;
+        QTest::newRow("500 is the first status tried again") << 500 << 1 << 3 << 200 << 2;
     }
 
     void retriesFollowThePolicy() {
+        QFETCH(int, failingStatus);
         QFETCH(int, failingAnswers);
         QFETCH(int, attempts);
         QFETCH(int, expectedStatus);
         QFETCH(int, expectedRequests);
         std::atomic<int> served = 0;
         FakeHttpServer server([&](const auto&) {
-            return ++served <= failingAnswers ? FakeResponse{503, "busy"} : FakeResponse{200, "ok"};
+            return ++served <= failingAnswers ? FakeResponse{failingStatus, "busy"}
+                                              : FakeResponse{200, "ok"};
         });
         HttpRequest request = requestTo(server);
         request.retry.attempts = attempts;
