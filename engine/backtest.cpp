@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -64,6 +65,19 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const std::int32_t month = at(5) * 10 + at(6);
     const std::int32_t day = static_cast<std::int32_t>(y & 0xFF) * 10 + static_cast<std::int32_t>(y >> 8);
     return year * 10000 + month * 100 + day;
+}
+
+// Whether two bar dates are the same ten-character text, in two comparisons of words; any
+// other length counts as different, so such a date is read again.
+[[gnu::always_inline]] inline bool sameDate(const std::string& a, const std::string& b) {
+    if (a.size() != 10 || b.size() != 10) return false;
+    std::uint64_t a8, b8;
+    std::uint16_t a2, b2;
+    std::memcpy(&a8, a.data(), 8);
+    std::memcpy(&b8, b.data(), 8);
+    std::memcpy(&a2, a.data() + 8, 2);
+    std::memcpy(&b2, b.data() + 8, 2);
+    return ((a8 ^ b8) | static_cast<std::uint64_t>(a2 ^ b2)) == 0;
 }
 
 std::string dayText(std::int32_t n) {
@@ -180,6 +194,14 @@ inline BacktestRun::Node& BacktestRun::child(Node& node, std::size_t i) {
     return firstVisit(node, i);
 }
 
+// An asset of one ticker, once read, is credited here without a call of the walk.
+inline void BacktestRun::visit(Node& node, double weight, std::size_t day, Targets& targets) {
+    if (node.rule == Node::Rule::Asset && node.assetIds && node.assetIds->size() == 1) [[likely]]
+        targets.credit(node.assetIds->front(), weight);
+    else
+        walkNode(node, weight, day, targets);
+}
+
 BacktestRun::Node& BacktestRun::firstVisit(Node& node, std::size_t i) {
     const ChildrenView& kids = node.children();
     if (node.kidNodes.size() < kids.size()) node.kidNodes.resize(kids.size(), nullptr);
@@ -188,6 +210,30 @@ BacktestRun::Node& BacktestRun::firstVisit(Node& node, std::size_t i) {
 }
 
 // ---- the run ----
+
+// Up to this many kept blocks a filter picks them by insertion, which for a few of them costs
+// fewer comparisons, and far fewer mispredicted branches, than a heap.
+constexpr std::size_t kFewKept = 8;
+
+// Leaves the k least entries of [begin, end) at its front, in order; the rest is left in no
+// particular order. The order must be strict and total, so the result is the one sorting gives.
+template <class It, class Less> void keepLeast(It begin, It end, std::size_t k, Less less) {
+    if (k == 0) return;
+    std::size_t filled = 0;
+    for (It it = begin; it != end; ++it) {
+        const auto x = *it;
+        std::size_t j;
+        if (filled < k)
+            j = filled++;
+        else if (less(x, begin[static_cast<std::ptrdiff_t>(k - 1)]))
+            j = k - 1;
+        else
+            continue;
+        for (; j > 0 && less(x, begin[static_cast<std::ptrdiff_t>(j - 1)]); --j)
+            begin[static_cast<std::ptrdiff_t>(j)] = begin[static_cast<std::ptrdiff_t>(j - 1)];
+        begin[static_cast<std::ptrdiff_t>(j)] = x;
+    }
+}
 
 void BacktestRun::Targets::reset() {
     for (const auto& [id, weight] : order)
@@ -326,7 +372,12 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
     keptAt.resize(symbolCount);
     keptCloses_.resize(symbolCount);
     std::vector<std::string_view> ranked;
+    // Symbols mostly share one calendar: a bar dated as the previous symbol's bar at the same
+    // position takes that bar's number instead of reading its text again.
+    std::vector<std::int32_t> seen, seenNext;
+    const std::vector<Bar>* seenList = nullptr;
     const auto keep = [&](const auto& number, std::int32_t first, std::int32_t last) {
+        seenList = nullptr;
         for (std::size_t s = 0; s < symbolCount; ++s) {
             keptDays[s].clear();
             keptAt[s].clear();
@@ -341,10 +392,18 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
             std::int32_t* days = keptDays[s].data();
             std::uint32_t* at = keptAt[s].data();
             double* closes = keptCloses_[s].data();
+            const std::size_t shared = seenList ? std::min(n, seenList->size()) : 0;
+            seenNext.resize(n);
             std::size_t kept = 0;
             for (std::size_t i = 0; i < n; ++i) {
-                const std::optional<std::int32_t> day = number(list[i].date);
-                if (!day) return false;
+                std::optional<std::int32_t> day;
+                if (i < shared && sameDate(list[i].date, (*seenList)[i].date)) {
+                    day = seen[i];
+                } else {
+                    day = number(list[i].date);
+                    if (!day) return false;
+                }
+                seenNext[i] = *day;
                 days[kept] = *day;
                 if (!atClose_) at[kept] = static_cast<std::uint32_t>(i);
                 closes[kept] = list[i].close;
@@ -353,6 +412,8 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
             keptDays[s].resize(kept);
             if (!atClose_) keptAt[s].resize(kept);
             keptCloses_[s].resize(kept);
+            seen.swap(seenNext);
+            seenList = &list;
         }
         return true;
     };
@@ -533,7 +594,7 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
         // The top block always splits the whole portfolio, whatever it is handed.
         const double each = (node.rule == R::Root ? 1.0 : weight) / static_cast<double>(n);
         for (std::size_t i = 0; i < n; ++i)
-            walkNode(child(node, i), each, day, targets);
+            visit(child(node, i), each, day, targets);
         return;
     }
     case R::Specified: {
@@ -547,7 +608,7 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
                     throw TypeError("a block under specified weights has no \"weight\" map");
                 node.fractions[i] = shareOf(json::textOf(share.asObject(), "num")) / 100.0;
             }
-            walkNode(kid, *node.fractions[i] * weight, day, targets);
+            visit(kid, *node.fractions[i] * weight, day, targets);
         }
         return;
     }
@@ -574,11 +635,11 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
         if (flat > 0 && !std::isnan(total)) {
             const double each = weight / static_cast<double>(flat);
             for (std::size_t i = 0; i < n; ++i)
-                walkNode(child(node, i), std::isinf(node.values[i]) ? each : 0.0, day, targets);
+                visit(child(node, i), std::isinf(node.values[i]) ? each : 0.0, day, targets);
             return;
         }
         for (std::size_t i = 0; i < n; ++i)
-            walkNode(child(node, i), node.values[i] / total * weight, day, targets);
+            visit(child(node, i), node.values[i] / total * weight, day, targets);
         return;
     }
     case R::If: {
@@ -593,7 +654,7 @@ void BacktestRun::walkNode(Node& node, double weight, std::size_t day, Targets& 
         if (comparisonValue(*then.condition, day) == 1.0)
             return walkNode(then, weight, day, targets);
         if (n < 2) throw StateError("an if block has no ELSE branch");
-        return walkNode(child(node, 1), weight, day, targets);
+        return visit(child(node, 1), weight, day, targets);
     }
     case R::Filter:
         return walkFilter(node, weight, day, targets);
@@ -662,21 +723,27 @@ void BacktestRun::walkFilter(Node& node, double weight, std::size_t day, Targets
     const double each = weight / static_cast<double>(last - first);
     if (!sorting) {
         for (std::size_t i = first; i < last; ++i)
-            walkNode(child(node, i), each, day, targets);
+            visit(child(node, i), each, day, targets);
         return;
     }
     // The stable order by value is the order by value, then tree position; only the kept part
     // of the list needs to be put in that order.
     const auto begin = node.ranked.begin();
     const auto from = begin + static_cast<std::ptrdiff_t>(first);
-    if (first > 0) {
+    if (last - first <= kFewKept) {
+        if (first > 0)
+            keepLeast(node.ranked.rbegin(), node.ranked.rend(), last - first,
+                      [](const Node::Ranked& a, const Node::Ranked& b) { return b < a; });
+        else
+            keepLeast(begin, node.ranked.end(), last, std::less<Node::Ranked>());
+    } else if (first > 0) {
         std::nth_element(begin, from, node.ranked.end());
         std::sort(from, node.ranked.end());
     } else {
         std::partial_sort(begin, begin + static_cast<std::ptrdiff_t>(last), node.ranked.end());
     }
     for (std::size_t i = first; i < last; ++i)
-        walkNode(child(node, node.ranked[i].position), each, day, targets);
+        visit(child(node, node.ranked[i].position), each, day, targets);
 }
 
 BacktestRun::Weights BacktestRun::walk(const Object& block, double weight, std::size_t day) {

@@ -143,6 +143,7 @@ private:
     Node& child(Node& node, std::size_t i);
     Node& firstVisit(Node& node, std::size_t i);
     void walkNode(Node& node, double weight, std::size_t day, Targets& targets);
+    void visit(Node& node, double weight, std::size_t day, Targets& targets);
     void walkFilter(Node& node, double weight, std::size_t day, Targets& targets);
     [[noreturn]] void unknownStep(const Node& node) const;
     double comparisonValue(const Condition& condition, std::size_t day) const;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <span>
@@ -127,25 +128,25 @@ template <class F> Series _eachWindow(const Series& values, std::int64_t n, F f)
     return out;
 }
 
-// As _eachWindow, with NaN for a window that holds a NaN. Four neighbouring windows go through
-// `f` together: each keeps its own sums in its own order, but the four chains of additions
-// overlap in the processor instead of waiting on each other.
+// As _eachWindow, with NaN for a window that holds a NaN. Eight neighbouring windows go through
+// `f` together: each keeps its own sums in its own order, but the chains of additions overlap in
+// the processor instead of waiting on each other.
 template <class F> Series _rolling(const Series& values, std::int64_t n, F f) {
     Series out = _nans(values.size());
     if (n < 1) return out;
     const auto len = static_cast<std::uint64_t>(n);
     if (len > values.size()) return out;
     std::size_t i = len - 1;
-    for (; i + 3 < values.size(); i += 4)
+    for (; i + 7 < values.size(); i += 8)
         f(values.data() + (i + 1 - len), len, &out[i]);
-    for (; i < values.size(); ++i) {
-        double four[4];
+    if (i < values.size()) {
+        // The last windows together, through the same routine on a padded copy.
+        double eight[8];
         const double* w = values.data() + (i + 1 - len);
-        // The last windows one at a time, through the same routine on a padded copy.
-        std::vector<double> padded(w, w + len);
-        padded.insert(padded.end(), 3, 0.0);
-        f(padded.data(), len, four);
-        out[i] = four[0];
+        std::vector<double> padded(w, values.data() + values.size());
+        padded.insert(padded.end(), 7, 0.0);
+        f(padded.data(), len, eight);
+        std::copy(eight, eight + (values.size() - i), out.begin() + static_cast<std::ptrdiff_t>(i));
     }
     // A window that holds a NaN has no value, whatever the sums gave.
     std::size_t nans = 0;
@@ -157,40 +158,54 @@ template <class F> Series _rolling(const Series& values, std::int64_t n, F f) {
     return out;
 }
 
-// Means of the four windows of `len` entries starting at w, w+1, w+2 and w+3, each summed left
-// to right from its first entry as _mean does.
-void _means4(const double* w, std::size_t len, double* out) {
-    double s0 = w[0], s1 = w[1], s2 = w[2], s3 = w[3];
-    for (std::size_t j = 1; j < len; ++j) {
-        s0 += w[j];
-        s1 += w[j + 1];
-        s2 += w[j + 2];
-        s3 += w[j + 3];
-    }
-    const double count = static_cast<double>(len);
-    out[0] = s0 / count;
-    out[1] = s1 / count;
-    out[2] = s2 / count;
-    out[3] = s3 / count;
+// Two neighbouring windows' sums side by side: each lane is an ordinary double operation, so
+// every window gets exactly the sums it would get alone, in half the instructions.
+using Pair = double __attribute__((vector_size(16)));
+
+inline Pair pairAt(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-// Population deviations of the same four windows: each mean as above, then the squared
-// distances from it summed left to right from 0.0.
-void _pstdevs4(const double* w, std::size_t len, double* out) {
-    double m[4];
-    _means4(w, len, m);
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    for (std::size_t j = 0; j < len; ++j) {
-        s0 += (w[j] - m[0]) * (w[j] - m[0]);
-        s1 += (w[j + 1] - m[1]) * (w[j + 1] - m[1]);
-        s2 += (w[j + 2] - m[2]) * (w[j + 2] - m[2]);
-        s3 += (w[j + 3] - m[3]) * (w[j + 3] - m[3]);
+// Means of the eight windows of `len` entries starting at w, w+1, ..., w+7, each summed left to
+// right from its first entry as _mean does.
+void _means8(const double* w, std::size_t len, double* out) {
+    Pair s0 = pairAt(w), s1 = pairAt(w + 2), s2 = pairAt(w + 4), s3 = pairAt(w + 6);
+    for (std::size_t j = 1; j < len; ++j) {
+        s0 += pairAt(w + j);
+        s1 += pairAt(w + j + 2);
+        s2 += pairAt(w + j + 4);
+        s3 += pairAt(w + j + 6);
     }
     const double count = static_cast<double>(len);
-    out[0] = std::sqrt(s0 / count);
-    out[1] = std::sqrt(s1 / count);
-    out[2] = std::sqrt(s2 / count);
-    out[3] = std::sqrt(s3 / count);
+    const Pair means[4] = {s0 / count, s1 / count, s2 / count, s3 / count};
+    std::memcpy(out, means, sizeof means);
+}
+
+// Population deviations of the same eight windows: each mean as above, then the squared
+// distances from it summed left to right from 0.0.
+void _pstdevs8(const double* w, std::size_t len, double* out) {
+    double m[8];
+    _means8(w, len, m);
+    const Pair m0 = pairAt(m), m1 = pairAt(m + 2), m2 = pairAt(m + 4), m3 = pairAt(m + 6);
+    Pair s0 = {0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
+    for (std::size_t j = 0; j < len; ++j) {
+        const Pair d0 = pairAt(w + j) - m0;
+        const Pair d1 = pairAt(w + j + 2) - m1;
+        const Pair d2 = pairAt(w + j + 4) - m2;
+        const Pair d3 = pairAt(w + j + 6) - m3;
+        s0 += d0 * d0;
+        s1 += d1 * d1;
+        s2 += d2 * d2;
+        s3 += d3 * d3;
+    }
+    const double count = static_cast<double>(len);
+    const Pair sums[4] = {s0, s1, s2, s3};
+    double each[8];
+    std::memcpy(each, sums, sizeof sums);
+    for (int k = 0; k < 8; ++k)
+        out[k] = std::sqrt(each[k] / count);
 }
 
 double gainOf(double d) {
@@ -342,11 +357,11 @@ Series pctChange(const Series& values, std::int64_t n) {
 }
 
 Series sma(const Series& values, std::int64_t n) {
-    return _rolling(values, n, &_means4);
+    return _rolling(values, n, &_means8);
 }
 
 Series stdDev(const Series& values, std::int64_t n) {
-    return _rolling(values, n, &_pstdevs4);
+    return _rolling(values, n, &_pstdevs8);
 }
 
 Series ema(const Series& values, std::int64_t n) {

@@ -42,6 +42,7 @@ RowLayout {
         }
     }
     Sparkline {
+        objectName: "cardSparkline"
         visible: heading.values.length >= 2
         Layout.preferredWidth: 88
         Layout.preferredHeight: 40

@@ -21,6 +21,20 @@ void Sparkline::setValues(const QList<double>& values) {
     update();
 }
 
+QVariantList Sparkline::valueList() const {
+    QVariantList list;
+    list.reserve(values_.size());
+    for (double value : values_) list.append(value);
+    return list;
+}
+
+void Sparkline::setValueList(const QVariantList& values) {
+    QList<double> numbers;
+    numbers.reserve(values.size());
+    for (const QVariant& value : values) numbers.append(value.toDouble());
+    setValues(numbers);
+}
+
 void Sparkline::setColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;

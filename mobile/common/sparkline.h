@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QVariantList>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,7 +16,9 @@ namespace kestrow {
 class Sparkline : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<double> values READ values WRITE setValues NOTIFY valuesChanged)
+    // A list of numbers: a script array, or a list handed on from a model's row as it is (which
+    // the engine does not turn into a list of reals by itself).
+    Q_PROPERTY(QVariantList values READ valueList WRITE setValueList NOTIFY valuesChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(double strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
@@ -24,6 +27,8 @@ public:
 
     const QList<double>& values() const { return values_; }
     void setValues(const QList<double>& values);
+    QVariantList valueList() const;
+    void setValueList(const QVariantList& values);
     QColor color() const { return color_; }
     void setColor(const QColor& color);
     double strokeWidth() const { return strokeWidth_; }

@@ -30,10 +30,11 @@ ColumnLayout {
         onActivated: index => menu.draft.setValue(menu.key, model[index].key)
 
         // Type-ahead: the letters typed within a second choose the first indicator they begin
-        // ("rel" is Relative strength index), instead of a jump per first letter.
+        // ("rel" is Relative strength index), instead of a jump per first letter. While the list
+        // is open they move its highlight, which Return then chooses as a click would.
         property string typed: ""
         Timer { id: typedReset; interval: 1000; onTriggered: combo.typed = "" }
-        Keys.onPressed: event => {
+        function typeAhead(event) {
             if (event.text.length !== 1 || event.text.trim().length === 0 && combo.typed.length === 0)
                 return
             const next = combo.typed + event.text
@@ -43,9 +44,15 @@ ColumnLayout {
             if (found < 0)
                 return
             combo.typed = next
-            menu.draft.setValue(menu.key, combo.model[found].key)
-            if (combo.popup.visible)
-                combo.popup.close()
+            if (!combo.popup.visible) {
+                menu.draft.setValue(menu.key, combo.model[found].key)
+                return
+            }
+            for (let step = 0; step < combo.count && combo.highlightedIndex !== found; ++step) {
+                if (combo.highlightedIndex < found) combo.incrementCurrentIndex()
+                else combo.decrementCurrentIndex()
+            }
         }
+        Keys.onPressed: event => typeAhead(event)
     }
 }

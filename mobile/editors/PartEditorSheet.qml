@@ -81,6 +81,10 @@ EditorSheet {
                 objectName: "addTicker"
                 text: "Add ticker"
                 icon.source: "icons/plus.svg"
+                // As large and as dark as the chips' own remove marks.
+                icon.width: 20
+                icon.height: 20
+                icon.color: sheet.Material.foreground
                 flat: true
                 implicitHeight: 36
                 topInset: 0

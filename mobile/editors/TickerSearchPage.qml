@@ -24,7 +24,8 @@ Page {
     }
 
     header: ToolBar {
-        Material.foreground: AppTheme.onPrimary
+        Material.background: page.Material.backgroundColor
+        Material.foreground: page.Material.foreground
         RowLayout {
             anchors.fill: parent
             IconButton {
@@ -39,7 +40,6 @@ Page {
                 Layout.fillWidth: true
                 text: page.title
                 font.pixelSize: AppTheme.fontTitleLarge
-                color: AppTheme.onPrimary
                 elide: Text.ElideRight
             }
         }

@@ -5,6 +5,7 @@
 #include "navigation/navigation_service.h"
 #include "ask_ai/ask_ai_page.h"
 #include "common/strategy_flows.h"
+#include "editors/ticker_search.h"
 #include "platform/preferences.h"
 #include "platform/scheduler.h"
 #include "run/counter.h"
@@ -195,12 +196,13 @@ std::optional<ScreenshotRequest> screenshotRequestFromEnvironment() {
     if (const QString tab = environment("KESTROW_SCREENSHOT_TAB"); !tab.isEmpty()) {
         request.settings = tab == QLatin1String("settings");
         request.askAi = tab == QLatin1String("askai");
-        request.tab = request.settings ? MobileTab::create
-                      : request.askAi  ? MobileTab::studio
+        request.tickers = tab == QLatin1String("tickers");
+        request.tab = request.settings                   ? MobileTab::create
+                      : request.askAi || request.tickers ? MobileTab::studio
                                        : parseTab(tab);
         if (!request.tab)
             throw std::invalid_argument(
-                "KESTROW_SCREENSHOT_TAB must be create, studio, library, settings or askai");
+                "KESTROW_SCREENSHOT_TAB must be create, studio, library, settings, askai or tickers");
     }
     request.strategy = environment("KESTROW_SCREENSHOT_STRATEGY");
     request.prices = environment("KESTROW_SCREENSHOT_PRICES");
@@ -241,6 +243,8 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
         Providers::app().read<MobileNav>().go(*request.tab);
     if (outcome == StartOutcome::rootShown && request.settings) openMobileSettings();
     if (outcome == StartOutcome::rootShown && request.askAi) openAskAi(false);
+    if (outcome == StartOutcome::rootShown && request.tickers)
+        NavigationService::instance().pick(kTickerSearchPage, {}, [](const QVariant&) {});
 
     auto frames = std::make_shared<int>(0);
     auto connection = std::make_shared<QMetaObject::Connection>();
@@ -250,7 +254,8 @@ void takeScreenshot(QQuickView& view, const ScreenshotRequest& request, StartOut
         const TreeProvider* tree = Providers::app().existing<TreeProvider>();
         const bool opened = request.strategy.isEmpty() || (tree && tree->path() == request.strategy);
         const bool pageUp = (!request.settings || pageShown(view, QStringLiteral("settingsPage"))) &&
-                            (!request.askAi || pageShown(view, QStringLiteral("askAiPage")));
+                            (!request.askAi || pageShown(view, QStringLiteral("askAiPage"))) &&
+                            (!request.tickers || pageShown(view, QStringLiteral("tickerSearchPage")));
         if (!opened || !pageUp || ++*frames < kSettleFrames) {
             view.update();
             return;

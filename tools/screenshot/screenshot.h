@@ -5,7 +5,7 @@
 //   KESTROW_SCREENSHOT_SIZE      the window's content size, "1400x870" (else the usual size),
 //   KESTROW_SCREENSHOT_TAB       "create", "studio" or "library": the tab shown; "settings":
 //                                the Settings page over the shell; "askai": the Ask-AI page
-//                                over the studio,
+//                                over the studio; "tickers": the ticker search over the studio,
 //   KESTROW_SCREENSHOT_STRATEGY  a strategy path such as "strat_files/holy_grail.json", stored as
 //                                the last strategy so that start-up opens it.
 //   KESTROW_SCREENSHOT_PRICES    a folder of daily-bar files (<SYMBOL>.csv: date, open, high,
@@ -36,6 +36,7 @@ struct ScreenshotRequest {
     std::optional<MobileTab> tab;
     bool settings = false;
     bool askAi = false;
+    bool tickers = false;
     int tabs = 0;
     QString strategy;
     QString prices;

@@ -74,4 +74,45 @@ TestCase {
         tryVerify(() => findChild(app, "partEditorSheet") === null)
         compare(JSON.parse(treeProbe.tree()).children[0]["window-days"], "20")
     }
+
+    function cleanup() {
+        tc.width = 500
+        tc.height = 800
+    }
+
+    function test_add_ticker_chip_and_the_number_slider_data() {
+        return [{tag: "wide", width: 1400, height: 870}, {tag: "narrow", width: 500, height: 800}]
+    }
+
+    // "Add ticker" sits among the ticker chips as one of them; the number's slider shows its value.
+    function test_add_ticker_chip_and_the_number_slider(data) {
+        tc.width = data.width
+        tc.height = data.height
+        const app = makeApp({step: "root", children: [{step: "wt-inverse-vol", "window-days": "20",
+            children: [{step: "asset", ticker: "SPY"}, {step: "asset", ticker: "TLT"}]}]})
+        let sheet = openEditor(app, 0)
+        const chip = findChild(sheet.contentItem, "tickerChip_TLT")
+        const add = findChild(sheet.contentItem, "addTicker")
+        waitForRendering(app)
+        compare(add.height, chip.height)
+        compare(add.background.radius, chip.radius)
+        compare(add.background.border.color, chip.border.color)
+        compare(add.mapToItem(null, 0, 0).y, chip.mapToItem(null, 0, 0).y)
+        mouseClick(findChild(sheet.contentItem, "partEditorCancel"))
+        tryVerify(() => findChild(app, "partEditorSheet") === null)
+
+        sheet = openEditor(app, 1)
+        const slider = findChild(sheet.contentItem, "partEditorSlider")
+        const field = findChild(sheet.contentItem, "partEditorField")
+        waitForRendering(app)
+        const handle = slider.handle
+        mousePress(handle, handle.width / 2, handle.height / 2)
+        const label = findChild(slider, "valueSliderLabel")
+        tryCompare(label, "opened", true)
+        compare(label.text, "20")
+        mouseMove(slider, slider.leftPadding + slider.availableWidth, handle.y + handle.height / 2)
+        tryCompare(field, "text", "30")
+        compare(label.text, "30")
+        mouseRelease(slider, slider.leftPadding + slider.availableWidth, handle.y + handle.height / 2)
+    }
 }

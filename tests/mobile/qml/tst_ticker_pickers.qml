@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtTest
 import Kestrow
 
@@ -44,6 +45,9 @@ TestCase {
         const before = navigationProbe.answers
         const page = openSearch(app, {title: "Add an asset"})
         compare(page.title, "Add an asset")
+        // The light bar of the other pushed pages, not the primary colour.
+        verify(Qt.colorEqual(page.header.background.color, page.Material.backgroundColor),
+               "bar " + page.header.background.color + ", page " + page.Material.backgroundColor)
         const field = findChild(page, "tickerSearchField")
         tryCompare(field, "activeFocus", true)
         compare(findChild(page, "tickerSearchMessage").text,

@@ -264,4 +264,98 @@ TestCase {
         keyClick(Qt.Key_S, Qt.ControlModifier)
         tryCompare(page.studio, "unsaved", false)
     }
+
+    // With a sheet or dialog open over the studio, the studio's undo, redo and save keys leave
+    // the strategy underneath alone, whichever control of the sheet has the focus.
+    function test_studio_keys_wait_while_a_sheet_is_open() {
+        MobileNav.select(1)
+        const app = createTemporaryObject(appComponent, tc)
+        waitForRendering(app)
+        const window = app.Window.window
+        const page = findChild(app, "studioPage")
+        tryVerify(() => page.studio.loaded && page.blocks.count > 3, 5000)
+        waitForRendering(app)
+
+        // The last block of the list is cut; the first one's actions are opened later.
+        const rows = Walk.around(tc, window, 200).filter(item => item.objectName === "rowTile")
+        const first = rows[0].Accessible.name
+        const last = rows[rows.length - 1].Accessible.name
+        let sheet = null
+        function openActions(name) {
+            const list = findChild(page, "blockList")
+            let tile = null
+            for (let k = 0; k < list.contentItem.children.length && !tile; ++k) {
+                const found = findChild(list.contentItem.children[k], "rowTile")
+                if (found && found.Accessible.name === name) tile = found
+            }
+            verify(tile, name)
+            tile.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Menu)
+            tryVerify(() => (sheet = findChild(app, "blockActionsSheet")) !== null && sheet.opened, 2000)
+            // Any of its actions, not a text field.
+            const action = Walk.tabTo(tc, window, item => item.objectName.startsWith("action_"), 20, "an action")
+            verify(!(action instanceof TextInput) && !(action instanceof TextEdit))
+            return action
+        }
+        function closeActions() {
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !sheet.visible, 2000)
+        }
+        function pressUnderneath(keys, count) {
+            for (const [key, modifiers] of keys) {
+                keyClick(key, modifiers)
+                wait(50)
+                compare(page.blocks.count, count, "the tree under it is untouched by key " + key)
+                verify(page.studio.unsaved, "nothing was saved under it")
+            }
+        }
+        const before = page.blocks.count
+        openActions(last)
+        const cut = Walk.find(sheet, "action_cut")
+        Walk.tabTo(tc, window, item => item === cut, 20, "Cut")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => page.blocks.count < before && !sheet.visible, 2000)
+        const after = page.blocks.count
+        verify(page.studio.unsaved)
+
+        // With a step to undo.
+        openActions(first)
+        pressUnderneath([[Qt.Key_Z, Qt.ControlModifier], [Qt.Key_S, Qt.ControlModifier]], after)
+        verify(sheet.opened, "the sheet stays open")
+        closeActions()
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        tryCompare(page.blocks, "count", before)
+
+        // With a step to redo.
+        openActions(first)
+        pressUnderneath([[Qt.Key_Y, Qt.ControlModifier], [Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier]], before)
+        closeActions()
+
+        // A dialog over the studio: the same keys wait for its answer.
+        NavigationService.alertDialogRequested("The file could not be saved")
+        const dialog = findChild(app, "alertDialog")
+        tryCompare(dialog, "opened", true)
+        pressUnderneath([[Qt.Key_Y, Qt.ControlModifier], [Qt.Key_S, Qt.ControlModifier]], before)
+        keyClick(Qt.Key_Escape)
+        tryCompare(dialog, "visible", false)
+
+        // A page pushed over the studio (Ask-AI), with one of its buttons focused.
+        const navigator = findChild(app, "rootNavigator")
+        Walk.tabTo(tc, window, Walk.named("askAiBar"), 200, "the ask bar")
+        keyClick(Qt.Key_Return)
+        tryCompare(navigator, "depth", 2)
+        tryCompare(navigator, "busy", false)
+        const button = Walk.tabTo(tc, window, item => Walk.isButton(item), 20, "a button of Ask-AI")
+        pressUnderneath([[Qt.Key_Y, Qt.ControlModifier], [Qt.Key_S, Qt.ControlModifier]], before)
+        verify(button.activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryCompare(navigator, "depth", 1)
+        tryCompare(navigator, "busy", false)
+
+        // With nothing open they act again.
+        keyClick(Qt.Key_Y, Qt.ControlModifier)
+        tryCompare(page.blocks, "count", after)
+        keyClick(Qt.Key_S, Qt.ControlModifier)
+        tryCompare(page.studio, "unsaved", false)
+    }
 }

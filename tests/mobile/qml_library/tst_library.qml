@@ -80,4 +80,37 @@ TestCase {
             tc.width = 800
         }
     }
+
+    // Every card whose strategy has cached values draws them, own cards and sample cards alike,
+    // in a wide window and a narrow one.
+    function test_cards_draw_their_cached_values_data() {
+        return [{ tag: "1400 px", width: 1400 }, { tag: "500 px", width: 500 }]
+    }
+    function test_cards_draw_their_cached_values(data) {
+        tc.width = data.width
+        try {
+            const page = createTemporaryObject(libraryComponent, tc, { width: data.width })
+            waitForRendering(page)
+            const list = findChild(page, "libraryList")
+            const check = (row, name) => {
+                const card = findChild(list.itemAtIndex(row), name)
+                verify(card, name + " " + row)
+                const wanted = card.field("values")
+                verify(wanted.length >= 2, card.field("title") + " has cached values")
+                const line = findChild(card, "cardSparkline")
+                verify(line.visible && line.width > 0 && line.height > 0, card.field("title"))
+                compare(line.values.length, wanted.length, card.field("title") + " draws them")
+                compare(line.values[wanted.length - 1], Number(wanted[wanted.length - 1]))
+            }
+            check(0, "ownCard")
+            check(1, "ownCard")
+            const search = findChild(page, "librarySearch")
+            search.forceActiveFocus()
+            for (const key of ["b", "i", "g"]) keyClick(key)
+            tryVerify(() => findChild(list.itemAtIndex(0), "sampleCard") !== null)
+            check(0, "sampleCard")
+        } finally {
+            tc.width = 800
+        }
+    }
 }
