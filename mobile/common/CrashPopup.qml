@@ -32,6 +32,7 @@ Dialog {
             source: "icons/error_report.svg"
         }
         Label {
+            objectName: "crashPopupHeading"
             Layout.fillWidth: true
             Layout.topMargin: AppTheme.spacingXl
             Layout.rightMargin: AppTheme.spacingXl
@@ -63,6 +64,7 @@ Dialog {
             }
         }
         Label {
+            objectName: "crashPopupNote"
             Layout.fillWidth: true
             text: "Copy the report and send it to the developer. It includes the error, your device and the strategy you had open."
             wrapMode: Text.Wrap

@@ -49,6 +49,79 @@ TestCase {
         tryCompare(findChild(app, "snackBar"), "opened", true)
     }
 
+    // The lines a label was laid out in, as the texts on them: each line's width is matched to
+    // the longest run of the text from where the line starts that is no wider (blanks at its end
+    // take no room).
+    TextMetrics { id: metrics }
+    function laidOutLines(label, widths) {
+        metrics.font = label.font
+        const text = label.text
+        const lines = []
+        let at = 0
+        for (let i = 0; i < widths.length; ++i) {
+            while (text[at] === " ") ++at
+            let end = at
+            for (let k = at + 1; k <= text.length; ++k) {
+                metrics.text = text.slice(at, k).replace(/\s+$/, "")
+                if (metrics.advanceWidth > widths[i] + 0.5) break
+                end = k
+            }
+            lines.push(text.slice(at, end))
+            at = end
+        }
+        compare(text.slice(at).trim(), "", label.objectName + " was laid out whole: " + JSON.stringify(lines))
+        return lines
+    }
+
+    // The error popup breaks its heading, the report's title and its note between words (or
+    // after a path's slash), never inside one ("Faile / d"), from the narrowest window up.
+    function test_popup_wraps_between_words_data() {
+        return [{ tag: "400 px", width: 400 }, { tag: "500 px", width: 500 }, { tag: "1400 px", width: 1400 }]
+    }
+    function test_popup_wraps_between_words(data) {
+        tc.width = data.width
+        try {
+            const app = makeApp()
+            const popup = findChild(app, "crashPopup")
+            const names = ["crashPopupHeading", "crashPopupTitle", "crashPopupNote"]
+            const labels = names.map(name => findChild(popup.header, name) || findChild(popup.contentItem, name))
+            const widths = labels.map(() => [])
+            // Each layout reports its lines from the first one again.
+            const recorders = labels.map((label, i) => line => {
+                if (line.number === 0) widths[i] = []
+                widths[i].push(line.implicitWidth)
+            })
+            labels.forEach((label, i) => label.lineLaidOut.connect(recorders[i]))
+            try {
+                NavigationService.crashPopupRequested(
+                    "Failed to read my_strat_files/Momentum.json because its text could not be decoded",
+                    "text")
+                tryCompare(popup, "opened", true)
+                labels.forEach(label => label.forceLayout())
+                let broken = 0
+                labels.forEach((label, i) => {
+                    const lines = laidOutLines(label, widths[i])
+                    compare(lines.length, label.lineCount, label.objectName)
+                    broken += lines.length - 1
+                    const text = label.text
+                    let at = 0
+                    for (let n = 0; n + 1 < lines.length; ++n) {
+                        at = text.indexOf(lines[n], at) + lines[n].length
+                        // A path may break after its slash, as line breaking allows.
+                        verify(/[\s\/-]/.test(text[at - 1]) || /\s/.test(text[at]),
+                               label.objectName + " breaks inside a word: " + lines.join(" / "))
+                    }
+                })
+                verify(broken > 0, "some text is wrapped at " + data.width + " px")
+            } finally {
+                labels.forEach((label, i) => label.lineLaidOut.disconnect(recorders[i]))
+            }
+            popup.close()
+        } finally {
+            tc.width = 800
+        }
+    }
+
     function test_popup_leads_to_all_reports() {
         const app = makeApp()
         NavigationService.crashPopupRequested("TypeError: boom", "text")
