@@ -56,6 +56,9 @@ Page {
         // No current card: the list would give a new current card the focus, taking it from
         // the search field after the first keystroke.
         currentIndex: -1
+        // Every card is made up front, so that Tab finds the next one however quickly it is
+        // pressed (a list makes the rows beyond its view a moment after they are needed).
+        cacheBuffer: Math.max(320, count * 120)
         // Pulled down from the top by more than refreshPull pixels, however quickly: read the
         // files again once it is let go. The pull is the pointer's own travel (pullWatch):
         // the content lags it, by the drag threshold and by half beyond the top, and by more

@@ -358,4 +358,41 @@ TestCase {
         keyClick(Qt.Key_S, Qt.ControlModifier)
         tryCompare(page.studio, "unsaved", false)
     }
+
+    // Tab held down, its presses coming with no pause between them, reaches every block of a
+    // long strategy in order, also the rows the list had not made yet. (Last of this file: it
+    // opens a strategy of its own.)
+    function test_tab_held_in_the_studio_reaches_every_block_in_order() {
+        const tickers = ["SPY", "QQQ", "TLT", "GLD", "IEF"]
+        const children = []
+        for (let i = 0; i < 50; ++i)
+            children.push({ id: "held" + i, step: "asset", ticker: tickers[i % tickers.length] })
+        const path = "my_strat_files/held_tab.json"
+        fileProbe.write(path, JSON.stringify({ id: "root", step: "root", name: "Held Tab",
+                                               rebalance: "none", children: children }))
+        fileProbe.reloadRegistry()
+        MobileNav.select(1)
+        const app = createTemporaryObject(appComponent, tc)
+        waitForRendering(app)
+        const window = app.Window.window
+        const page = findChild(app, "studioPage")
+        fileProbe.open(path)
+        tryVerify(() => page.studio.loaded && page.blocks.count === 50, 5000)
+        waitForRendering(app)
+
+        const rowOf = item => {
+            for (let at = item; at; at = at.parent)
+                if (at.objectName.startsWith("blockRow")) return Number(at.objectName.slice(8))
+            return String(item)
+        }
+        Walk.tabTo(tc, window, item => item.objectName === "rowTile" && rowOf(item) === 0, 40, "the first block")
+        // A row's own buttons come after it: each row counts once, in the order reached.
+        const reached = [0]
+        for (let i = 0; i < 80 && reached.length < 50; ++i) {
+            keyClick(Qt.Key_Tab)
+            const row = rowOf(window.activeFocusItem)
+            if (row !== reached[reached.length - 1]) reached.push(row)
+        }
+        compare(reached, Array.from({ length: 50 }, (_, i) => i))
+    }
 }

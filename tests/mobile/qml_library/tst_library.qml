@@ -113,4 +113,37 @@ TestCase {
             tc.width = 800
         }
     }
+
+    // Tab held down, its presses coming with no pause between them, reaches every card in order,
+    // also the cards the list had not made yet. (Last of this file: it adds own strategies.)
+    Component {
+        id: keyboardLibraryComponent
+        Item {
+            width: 800
+            height: 800
+            KeyboardNavigator {}
+            MobileLibraryPage { anchors.fill: parent }
+        }
+    }
+    function test_when_tab_is_held_every_card_is_reached_in_order() {
+        const wanted = ["Basic Portfolio", "Beta Hedge"]
+        for (let i = 1; i <= 40; ++i) {
+            const name = "Held " + String(i).padStart(2, "0")
+            wanted.push(name)
+            fileProbe.write("my_strat_files/held_" + i + ".json",
+                            JSON.stringify({ step: "root", name: name, children: [] }))
+        }
+        fileProbe.reloadRegistry()
+        const scene = createTemporaryObject(keyboardLibraryComponent, tc)
+        waitForRendering(scene)
+        const window = scene.Window.window
+        findChild(scene, "librarySearch").forceActiveFocus()
+        const reached = []
+        for (let i = 0; i < wanted.length; ++i) {
+            keyClick(Qt.Key_Tab)
+            const item = window.activeFocusItem
+            reached.push(item && item.objectName === "ownCard" ? item.field("title") : String(item))
+        }
+        compare(reached, wanted)
+    }
 }
