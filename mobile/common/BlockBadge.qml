@@ -6,6 +6,8 @@ import Kestrow
 Rectangle {
     property string glyph
     property color accent: AppTheme.weightBlockAccent
+    // The studio's rows draw the glyph a little lighter than the sheets do.
+    property int glyphWeight: Font.Bold
 
     implicitWidth: 36
     implicitHeight: 36
@@ -17,7 +19,7 @@ Rectangle {
         anchors.centerIn: parent
         text: parent.glyph
         color: AppTheme.onPrimary
-        font.bold: true
+        font.weight: parent.glyphWeight
         font.pixelSize: parent.glyph.length > 2 ? AppTheme.fontCaption : AppTheme.fontSubtitle
     }
 }

@@ -258,19 +258,13 @@ Item {
             RowLayout {
                 anchors { fill: parent; leftMargin: AppTheme.spacingSnug; rightMargin: AppTheme.spacingXs }
                 spacing: AppTheme.spacingSnug
-                Rectangle {
+                BlockBadge {
                     Layout.preferredWidth: 34
                     Layout.preferredHeight: 34
                     radius: 9
-                    color: row.accent
-                    Label {
-                        textFormat: Text.PlainText
-                        anchors.centerIn: parent
-                        text: row.glyph
-                        color: AppTheme.onPrimary
-                        font.pixelSize: row.glyph.length > 2 ? AppTheme.fontCaption : AppTheme.fontSubtitle
-                        font.weight: Font.DemiBold
-                    }
+                    accent: row.accent
+                    glyph: row.glyph
+                    glyphWeight: Font.DemiBold
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
