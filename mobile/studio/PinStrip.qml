@@ -56,6 +56,8 @@ Rectangle {
     NumberAnimation { id: scroller; target: strip.view; property: "contentY"; easing.type: Easing.OutCubic }
     property int scrollRow: -1
     property int scrollAttempt: 0
+    // A tap's scroll, its estimate or its correction, is under way.
+    readonly property bool scrolling: scroller.running || scrollRow >= 0
     Connections {
         target: scroller
         function onFinished() { strip.finishScroll() }

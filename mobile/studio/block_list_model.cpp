@@ -47,6 +47,7 @@ BlockListModel::BlockListModel(QObject* parent)
       foldTimer_([this] {
           fold_.settle();
           refresh();
+          emit settlingChanged();
       }) {
     const auto again = [this] { refresh(); };
     connect(&appState<TreeProvider>(), &TreeProvider::changed, this, again);
@@ -128,7 +129,10 @@ void BlockListModel::refresh() {
     std::vector<RowPtr> fresh = _flatten(tree, rowRules);
     const bool armed = appState<StudioState>().takeFoldArmed();
     fold_.take(fresh, armed);
-    if (armed) foldTimer_.start(kFoldSettleMs);
+    if (armed) {
+        foldTimer_.start(kFoldSettleMs);
+        emit settlingChanged();
+    }
     std::vector<RowPtr> shown = fold_.displayed(fresh);
 
     const QString activeDay = activeDayText(rowRules);

@@ -20,6 +20,8 @@ class BlockListModel : public KeyedListModel {
     QML_ELEMENT
     // The pins for the top row last asked for (updatePins): {depth, label}.
     Q_PROPERTY(QVariantList pins READ pins NOTIFY pinsChanged)
+    // A fold's leaving and entering rows are still marked: the fold timer has not fired yet.
+    Q_PROPERTY(bool settling READ settling NOTIFY settlingChanged)
 public:
     static constexpr int kFoldSettleMs = 450;
 
@@ -44,9 +46,11 @@ public:
 
     const std::vector<RowPtr>& treeRows() const { return rows_; }
     QVariantList pins() const { return pins_; }
+    bool settling() const { return foldTimer_.isActive(); }
 
 signals:
     void pinsChanged();
+    void settlingChanged();
 
 private:
     RowRules rules() const;

@@ -140,7 +140,11 @@ private slots:
         const QAbstractItemModelTester modelChecked(&model, kChecked);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy settling(&model, &BlockListModel::settlingChanged);
+        QCOMPARE(model.settling(), false);
         model.toggleFold(2); // Core
+        QVERIFY(model.settling());
+        QCOMPARE(settling.size(), 1);
         QVERIFY(studio.provider.tree().get("children").asArray().at(2).asObject().get("collapsed?").isTrue());
         QCOMPARE(studio.undo.undoStack().size(), 0u);
         QCOMPARE(studio.undo.somethingChanged(), false);
@@ -149,7 +153,11 @@ private slots:
         QVERIFY(value(model, 3, "leaving").toBool());
         QCOMPARE(value(model, 2, "hiddenCount").toInt(), 2);
         QVERIFY(value(model, 2, "flash").toBool());
-        studio.folder.clock.advance(BlockListModel::kFoldSettleMs);
+        studio.folder.clock.advance(BlockListModel::kFoldSettleMs - 1);
+        QVERIFY(model.settling());
+        studio.folder.clock.advance(1);
+        QCOMPARE(model.settling(), false);
+        QCOMPARE(settling.size(), 2);
         QCOMPARE(titles(model), (QStringList{"SPY", "TLT", "Core", "If SPY current price > 400",
                                              "THEN", "QQQ", "OTHERWISE", "BIL"}));
         QCOMPARE(removed.size(), 2);

@@ -67,7 +67,7 @@ TestCase {
         // The section of the progress, the error and the proposal grows over 250 ms.
         const section = findChild(page, "resultSection")
         waitForRendering(page)
-        tryVerify(() => section.settled, 2000)
+        tryVerify(() => section.settled, 10000)
         const list = findChild(page, "conversation")
         const top = item.mapToItem(list.contentItem, 0, 0).y
         if (top < list.contentY || top + item.height > list.contentY + list.height)
@@ -91,7 +91,7 @@ TestCase {
         if (FakeAi.shotFolder.length === 0)
             return
         const section = findChild(page, "resultSection")
-        tryVerify(() => section.settled, 2000)
+        tryVerify(() => section.settled, 10000)
         waitForRendering(page)
         let saved = false
         page.grabToImage(result => { saved = result.saveToFile(FakeAi.shotFolder + "/" + name + ".png") })

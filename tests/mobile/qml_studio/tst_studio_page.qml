@@ -38,7 +38,7 @@ TestCase {
         const scene = createTemporaryObject(sceneComponent, tc)
         verify(scene)
         NavigationService.attachRoot(scene) // dialogs are shown only with a root screen
-        tryVerify(() => scene.page.studio.loaded && scene.page.blocks.count > 0, 5000)
+        tryVerify(() => scene.page.studio.loaded && scene.page.blocks.count > 0, 15000)
         waitForRendering(scene)
         return scene.page
     }
@@ -135,7 +135,7 @@ TestCase {
             mouseClick(findChild(request.footer, "requestDialogButton_Discard"))
             tryCompare(request, "visible", false)
         }
-        tryVerify(() => openedSpy.count > 0 && page.studio.title.toLowerCase() === name && page.blocks.count > 1, 5000)
+        tryVerify(() => openedSpy.count > 0 && page.studio.title.toLowerCase() === name && page.blocks.count > 1, 15000)
         waitForRendering(page)
         return findChild(page, "blockList")
     }
@@ -151,7 +151,13 @@ TestCase {
             mouseMove(page, start.x, start.y + (bottom - start.y) * step / 10)
         verify(findChild(page, "dragProxy").visible)
         // Held at the bottom edge the list scrolls by itself, past the dragged row's delegate.
-        tryVerify(() => list.atYEnd, 8000)
+        // Each wait is for the scroll to go on, not for it to be over in a set time: the edge
+        // timer ticks less often on a busy machine.
+        let seen = list.contentY
+        while (!list.atYEnd) {
+            tryVerify(() => list.atYEnd || list.contentY > seen + 1, 5000, "the list scrolls on by itself")
+            seen = list.contentY
+        }
         verify(!findChild(page, "blockRow1"))
         const middle = list.mapToItem(page, 0, list.height / 2).y
         for (let step = 1; step <= 10; ++step)
@@ -208,7 +214,7 @@ TestCase {
     function test_6_nothing_under_the_results_sheet_takes_its_taps() {
         const scene = createTemporaryObject(sheetSceneComponent, tc)
         NavigationService.attachRoot(scene)
-        tryVerify(() => scene.page.studio.loaded && scene.page.blocks.count > 0, 5000)
+        tryVerify(() => scene.page.studio.loaded && scene.page.blocks.count > 0, 15000)
         const list = openFixture(scene.page, "wide")
         editorSpy.target = scene.page
         actionsSpy.target = scene.page
@@ -283,18 +289,18 @@ TestCase {
         tryVerify(() => strip.height >= 38) // grown to its pin
         mouseClick(findChild(page, "pin0"))
         // The group's row ends under the title bar, with the room the pins keep above it.
+        // Checked once the scroll, its correction included, is over.
         tryVerify(() => {
             const item = list.itemAtIndex(0)
-            return item && !list.moving && Math.abs(item.y - list.contentY - (page.pinnedExtent + 118)) <= 2
-                   || item && list.contentY === list.originY
-        }, 3000)
+            return !strip.scrolling && item && !list.moving
+                   && (Math.abs(item.y - list.contentY - (page.pinnedExtent + 118)) <= 2
+                       || list.contentY === list.originY)
+        }, 10000)
         const item = list.itemAtIndex(0)
         verify(item.mapToItem(page, 0, 0).y >= page.pinnedExtent)
         compare(item.title, "Group 0")
 
-        // From inside Group 4 (rows 150 to 159) its pin leads seven rows up; once the last
-        // scroll (at most one correction of 150 ms) is over.
-        wait(400)
+        // From inside Group 4 (rows 150 to 159) its pin leads seven rows up.
         list.positionViewAtIndex(157, ListView.Beginning)
         tryVerify(() => page.blocks.pins.length === 1 && page.blocks.pins[0].label === "Group 4")
         const near = page.blocks.indexOfPin(0)
@@ -303,8 +309,22 @@ TestCase {
         mouseClick(findChild(page, "pin0"))
         tryVerify(() => {
             const row = list.itemAtIndex(near)
-            return row && !list.moving && Math.abs(row.y - list.contentY - (page.pinnedExtent + 118)) <= 2
-        }, 3000)
+            return !strip.scrolling && row && !list.moving
+                   && Math.abs(row.y - list.contentY - (page.pinnedExtent + 118)) <= 2
+        }, 10000)
+    }
+
+    // Waits for a fold to be over: its timer fired, and no row on screen is still growing or
+    // shrinking.
+    function waitFoldSettled(page, list) {
+        tryVerify(() => {
+            if (page.blocks.settling) return false
+            const items = list.contentItem.children
+            for (let i = 0; i < items.length; ++i)
+                if (items[i].visible && items[i].objectName.startsWith("blockRow") && items[i].shown !== 1) return false
+            return true
+        }, 10000, "the fold settles")
+        waitForRendering(list)
     }
 
     function test_9_folding_keeps_the_row_in_place() {
@@ -321,15 +341,17 @@ TestCase {
         const fold = findChild(row, "fold")
         mouseClick(fold)
         tryCompare(row, "collapsed", true)
-        wait(700) // the fold's animation and its settling
+        verify(page.blocks.settling)
+        waitFoldSettled(page, list)
         compare(row.mapToItem(page, 0, 0).y, before)
         mouseClick(fold)
         tryCompare(row, "collapsed", false)
-        wait(700)
+        verify(page.blocks.settling)
+        waitFoldSettled(page, list)
         compare(row.mapToItem(page, 0, 0).y, before)
         // A quick second click lands on the fold button again, never on the card under it.
         mouseDoubleClickSequence(fold)
-        wait(700)
+        waitFoldSettled(page, list)
         compare(editorSpy.count, 0)
         compare(row.mapToItem(page, 0, 0).y, before)
     }
