@@ -548,6 +548,12 @@ void BacktestRun::setHolding(std::size_t symbol, std::int64_t shares) {
 }
 
 void BacktestRun::changeHolding(std::size_t symbol, std::int64_t shares) {
+    // The list holds exactly the symbols with a nonzero holding: a holding that stays nonzero,
+    // as most do from one day to the next, leaves it as it is.
+    if ((holdings_[symbol] != 0) == (shares != 0)) {
+        holdings_[symbol] = shares;
+        return;
+    }
     const auto s = static_cast<std::uint32_t>(symbol);
     const auto at = std::lower_bound(held_.begin(), held_.end(), s);
     const bool listed = at != held_.end() && *at == s;
@@ -777,15 +783,23 @@ BacktestRun::Orders& BacktestRun::decideInto(std::size_t day, double value) {
     latest_ = targets.order;
 
     const std::size_t symbolCount = symbols_.size();
-    targeted_.clear();
-    for (const auto& [id, w] : targets.order)
-        if (static_cast<std::size_t>(id) < symbolCount)
-            targeted_.push_back(static_cast<std::uint32_t>(id));
-    std::sort(targeted_.begin(), targeted_.end());
-    // Both lists are sorted without repeats; merging into a kept list allocates nothing.
     candidates_.clear();
-    std::set_union(targeted_.begin(), targeted_.end(), held_.begin(), held_.end(),
-                   std::back_inserter(candidates_));
+    if (symbolCount <= 4 * (targets.order.size() + held_.size())) {
+        // Few symbols besides these: one pass over all of them costs less than sorting.
+        if (targets.position.size() < symbolCount) targets.position.resize(symbolCount, -1);
+        for (std::size_t s = 0; s < symbolCount; ++s)
+            if (targets.position[s] >= 0 || holdings_[s] != 0)
+                candidates_.push_back(static_cast<std::uint32_t>(s));
+    } else {
+        targeted_.clear();
+        for (const auto& [id, w] : targets.order)
+            if (static_cast<std::size_t>(id) < symbolCount)
+                targeted_.push_back(static_cast<std::uint32_t>(id));
+        std::sort(targeted_.begin(), targeted_.end());
+        // Both lists are sorted without repeats; merging into a kept list allocates nothing.
+        std::set_union(targeted_.begin(), targeted_.end(), held_.begin(), held_.end(),
+                       std::back_inserter(candidates_));
+    }
 
     orders_.clear();
     for (const std::uint32_t s : candidates_) {

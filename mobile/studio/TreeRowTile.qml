@@ -139,10 +139,16 @@ Item {
             icon.height: 18
             rotation: row.collapsed ? -90 : 0
             Behavior on rotation { NumberAnimation { duration: 150 } }
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
             ToolTip.text: row.collapsed ? "Expand" : "Collapse"
             Accessible.name: ToolTip.text
+            // Shown by a tip of its own: the shared one kept the text it opened with, so after a
+            // click it went on reading "Expand" over an unfolded block.
+            ToolTip {
+                objectName: "foldTip"
+                visible: parent.hovered
+                delay: 600
+                text: parent.ToolTip.text
+            }
             onClicked: row.ListView.view.model.toggleFold(row.index)
         }
     }

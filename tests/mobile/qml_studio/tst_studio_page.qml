@@ -339,16 +339,22 @@ TestCase {
         verify(row && row.foldable && row.title === "Group 1")
         const before = row.mapToItem(page, 0, 0).y
         const fold = findChild(row, "fold")
-        mouseClick(fold)
-        tryCompare(row, "collapsed", true)
-        verify(page.blocks.settling)
-        waitFoldSettled(page, list)
-        compare(row.mapToItem(page, 0, 0).y, before)
-        mouseClick(fold)
-        tryCompare(row, "collapsed", false)
-        verify(page.blocks.settling)
-        waitFoldSettled(page, list)
-        compare(row.mapToItem(page, 0, 0).y, before)
+        const foldTip = findChild(fold, "foldTip")
+        compare(foldTip.text, "Collapse")
+        // The button's tip and name follow the fold; a tip on screen changes with them.
+        mouseMove(fold)
+        for (const collapsed of [true, false]) {
+            mouseClick(fold)
+            tryCompare(row, "collapsed", collapsed)
+            verify(page.blocks.settling)
+            waitFoldSettled(page, list)
+            compare(row.mapToItem(page, 0, 0).y, before)
+            const tip = collapsed ? "Expand" : "Collapse"
+            compare(foldTip.text, tip)
+            compare(fold.Accessible.name, tip)
+            if (foldTip.visible) // under a pointer that hovers (not offscreen)
+                compare(foldTip.contentItem.text, tip)
+        }
         // A quick second click lands on the fold button again, never on the card under it.
         mouseDoubleClickSequence(fold)
         waitFoldSettled(page, list)
