@@ -198,16 +198,21 @@ TestCase {
         tryVerify(() => !indicator.visible)
     }
 
-    // The studio: the header, every row (its own actions from the Menu key), the add button;
-    // Return opens what a tap opens, Escape closes it; the standard undo, redo and save keys.
-    function test_studio_by_keyboard() {
+    // The root screen on the studio tab, with its strategy shown.
+    function makeStudio() {
         MobileNav.select(1)
         const app = createTemporaryObject(appComponent, tc)
         waitForRendering(app)
-        const window = app.Window.window
         const page = findChild(app, "studioPage")
         tryVerify(() => page.studio.loaded && page.blocks.count > 3, 5000)
         waitForRendering(app)
+        return { app: app, window: app.Window.window, page: page }
+    }
+
+    // The studio: the header, every row (its own actions from the Menu key), the add button;
+    // Return opens what a tap opens, Escape closes it; the standard undo, redo and save keys.
+    function test_studio_by_keyboard() {
+        const { app, window, page } = makeStudio()
 
         const stops = Walk.around(tc, window, 200)
         const names = stops.map(item => item.objectName)
@@ -268,13 +273,7 @@ TestCase {
     // With a sheet or dialog open over the studio, the studio's undo, redo and save keys leave
     // the strategy underneath alone, whichever control of the sheet has the focus.
     function test_studio_keys_wait_while_a_sheet_is_open() {
-        MobileNav.select(1)
-        const app = createTemporaryObject(appComponent, tc)
-        waitForRendering(app)
-        const window = app.Window.window
-        const page = findChild(app, "studioPage")
-        tryVerify(() => page.studio.loaded && page.blocks.count > 3, 5000)
-        waitForRendering(app)
+        const { app, window, page } = makeStudio()
 
         // The last block of the list is cut; the first one's actions are opened later.
         const rows = Walk.around(tc, window, 200).filter(item => item.objectName === "rowTile")
