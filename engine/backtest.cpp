@@ -67,19 +67,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     return year * 10000 + month * 100 + day;
 }
 
-// Whether two bar dates are the same ten-character text, in two comparisons of words; any
-// other length counts as different, so such a date is read again.
-[[gnu::always_inline]] inline bool sameDate(const std::string& a, const std::string& b) {
-    if (a.size() != 10 || b.size() != 10) return false;
-    std::uint64_t a8, b8;
-    std::uint16_t a2, b2;
-    std::memcpy(&a8, a.data(), 8);
-    std::memcpy(&b8, b.data(), 8);
-    std::memcpy(&a2, a.data() + 8, 2);
-    std::memcpy(&b2, b.data() + 8, 2);
-    return ((a8 ^ b8) | static_cast<std::uint64_t>(a2 ^ b2)) == 0;
-}
-
 std::string dayText(std::int32_t n) {
     std::string text = "0000-00-00";
     for (const std::size_t i : {9, 8, 6, 5, 3, 2, 1, 0}) {
@@ -372,12 +359,7 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
     keptAt.resize(symbolCount);
     keptCloses_.resize(symbolCount);
     std::vector<std::string_view> ranked;
-    // Symbols mostly share one calendar: a bar dated as the previous symbol's bar at the same
-    // position takes that bar's number instead of reading its text again.
-    std::vector<std::int32_t> seen, seenNext;
-    const std::vector<Bar>* seenList = nullptr;
     const auto keep = [&](const auto& number, std::int32_t first, std::int32_t last) {
-        seenList = nullptr;
         for (std::size_t s = 0; s < symbolCount; ++s) {
             keptDays[s].clear();
             keptAt[s].clear();
@@ -392,18 +374,10 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
             std::int32_t* days = keptDays[s].data();
             std::uint32_t* at = keptAt[s].data();
             double* closes = keptCloses_[s].data();
-            const std::size_t shared = seenList ? std::min(n, seenList->size()) : 0;
-            seenNext.resize(n);
             std::size_t kept = 0;
             for (std::size_t i = 0; i < n; ++i) {
-                std::optional<std::int32_t> day;
-                if (i < shared && sameDate(list[i].date, (*seenList)[i].date)) {
-                    day = seen[i];
-                } else {
-                    day = number(list[i].date);
-                    if (!day) return false;
-                }
-                seenNext[i] = *day;
+                const std::optional<std::int32_t> day = number(list[i].date);
+                if (!day) return false;
                 days[kept] = *day;
                 if (!atClose_) at[kept] = static_cast<std::uint32_t>(i);
                 closes[kept] = list[i].close;
@@ -412,8 +386,6 @@ void BacktestRun::prepareDays(const BarsBySymbol& bars, const std::string& from,
             keptDays[s].resize(kept);
             if (!atClose_) keptAt[s].resize(kept);
             keptCloses_[s].resize(kept);
-            seen.swap(seenNext);
-            seenList = &list;
         }
         return true;
     };
